@@ -1,0 +1,76 @@
+// The script-map tool, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct ToolRun {
+    std::string output;
+    int status;
+};
+
+ToolRun RunTool(const std::string& arguments)
+{
+    std::string command = std::string(SCRIPT_MAP_TOOL) + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{"", -1};
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
+    int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class ScriptMapTool : public testing::Test {
+protected:
+    std::string Write(const std::string& bytes)
+    {
+        std::ofstream(path_, std::ios::binary) << bytes;
+        return path_.string();
+    }
+    void TearDown() override { std::filesystem::remove(path_); }
+
+    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
+                                  ("script-map-" + std::to_string(::getpid()) + ".sql");
+};
+
+TEST_F(ScriptMapTool, PrintsOneLinePerStatementAndTheFinalTerminator)
+{
+    auto file = Write("CREATE TABLE \"T\xe9\" (A INT);\r\nSET TERM ^ ;\r\nCOMMIT^\r\nSELECT 1\r\n");
+    ToolRun run = RunTool(file);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "1\t1,0\t25,0\tstCreate\tokTable\tT\xe9\n"
+                          "2\t1,2\t6,2\tstCommit\tokDatabase\t\n"
+                          "3\t1,3\t8,3\tstOther\tokNone\t\n"
+                          "terminator\t^\n");
+
+    run = RunTool("--partial --term ^ " + file);
+    EXPECT_EQ(run.output.substr(run.output.rfind('\n', run.output.size() - 2) + 1), "terminator\t^\n");
+    EXPECT_NE(run.output.find("3\t1,3\t0,0\tstOther"), std::string::npos) << run.output;
+}
+
+TEST_F(ScriptMapTool, ReportsAParseErrorAfterTheEntriesKept)
+{
+    ToolRun run = RunTool(Write("COMMIT;\nCONNECT 'x;\n"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "1\t1,0\t6,0\tstCommit\tokDatabase\t\n2\t1,1\t11,1\tstConnect\tokDatabase\t\nerror\tCan't find end token\n");
+}
+
+TEST_F(ScriptMapTool, UnreadableFileOrBadArgumentsExitWithTwo)
+{
+    ToolRun missing = RunTool("/nonexistent/script.sql");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.output.find("Cannot open file \"/nonexistent/script.sql\""), std::string::npos) << missing.output;
+    EXPECT_EQ(RunTool("").status, 2);
+    EXPECT_EQ(RunTool("--term ab x").status, 2);
+}
+
+} // namespace
