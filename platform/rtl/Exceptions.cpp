@@ -1,11 +1,15 @@
 #include "Exceptions.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 
 std::string SysErrorMessage(int systemError)
 {
+    // What Windows says of a sharing violation, for the share modes our
+    // file streams emulate.
+    if (systemError == EWOULDBLOCK) return "The process cannot access the file because it is being used by another process.";
     std::string text = std::strerror(systemError);
     if (!text.empty() && text.back() != '.') text += '.';
     return text;

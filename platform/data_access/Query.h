@@ -1,0 +1,83 @@
+// TQuery: one SQL statement with its parameters, prepared on first
+// execution of each new text and run in its transaction.
+#pragma once
+
+#include "Component.h"
+#include "StringList.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TDatabase;
+class TTransaction;
+class TStream;
+namespace fb { struct StatementHandle; }
+
+// One parameter of the statement's text, by index.
+class TParam {
+public:
+    // ":NAME" and "?NAME" come in upper case; ":"Quoted"" keeps its case; a
+    // bare "?" has an empty name.
+    const std::string& Name() const { return name_; }
+
+    void SetNull();
+    void SetAsString(std::string value);
+    // Takes a copy of the stream's whole content from its first byte; the
+    // parameter becomes a blob written in the statement's transaction when
+    // the statement executes.
+    void LoadFromStream(TStream& stream);
+
+    bool IsNull() const { return kind_ == Kind::Null; }
+    bool IsBlob() const { return kind_ == Kind::Blob; }
+    const std::string& Value() const { return value_; }
+
+private:
+    friend class TQuery;
+    enum class Kind { Null, String, Blob };
+    std::string name_;
+    Kind kind_ = Kind::Null;
+    std::string value_;
+};
+
+class TQuery : public TComponent {
+public:
+    explicit TQuery(TComponent* owner);
+    ~TQuery() override;
+
+    TDatabase* Database() const { return database_; }
+    void SetDatabase(TDatabase* database);
+    TTransaction* Transaction() const { return transaction_; }
+    void SetTransaction(TTransaction* transaction);
+
+    // The statement's lines, joined with CR LF when sent.
+    const TStringList& SQL() const { return sql_; }
+    // Takes a copy of the lines as the new text, found parameters and all;
+    // the new text is prepared when next executed.
+    void SetSQL(const TStrings& lines);
+
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    TParam& Params(int index);
+
+    // Prepares the text if it is new, then executes it in Transaction.
+    void ExecQuery();
+
+    // Whether the text is DDL: its first word after blanks and comments is
+    // ALTER, CREATE, COMMENT, DROP, DECLARE or RECREATE, or SET followed by
+    // GENERATOR.
+    bool IsDDL() const;
+
+    // Batch execution: only servers of another make offer it; on a Firebird
+    // server it runs nothing and raises nothing.
+    void ExecuteBatch(const std::vector<std::string>& texts);
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
+
+private:
+    TDatabase* database_ = nullptr;
+    TTransaction* transaction_ = nullptr;
+    TStringList sql_;
+    std::vector<TParam> params_;
+    std::unique_ptr<fb::StatementHandle> statement_;
+};
