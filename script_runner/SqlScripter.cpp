@@ -1,0 +1,377 @@
+#include "SqlScripter.h"
+
+#include "Database.h"
+#include "DatabaseErrors.h"
+#include "Exceptions.h"
+#include "Query.h"
+#include "Streams.h"
+#include "Transaction.h"
+
+#include <algorithm>
+
+using enum TStatementKind;
+
+namespace {
+
+// The value of up to eight hexadecimal digits, most significant first. Only
+// '1' to '9' and 'A' to 'F' count; every other character counts 0 but still
+// takes a digit place.
+uint32_t ReadHex(std::string_view digits)
+{
+    uint32_t value = 0, weight = 1;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it, weight *= 16) {
+        char c = *it;
+        if (c >= '1' && c <= '9') value += static_cast<uint32_t>(c - '0') * weight;
+        else if (c >= 'A' && c <= 'F') value += static_cast<uint32_t>(c - 'A' + 10) * weight;
+    }
+    return value;
+}
+
+std::string_view Slice(std::string_view text, size_t from, size_t count)
+{
+    return from < text.size() ? text.substr(from, count) : std::string_view();
+}
+
+constexpr uint32_t largestBlobRange = 0x7FFFFFFF;
+
+// An error of a command that the component does not carry out.
+[[noreturn]] void Unavailable(const char* command)
+{
+    throw Exception(std::string("The ") + command + " command is not available in this script runner");
+}
+
+} // namespace
+
+TSqlScripter::TSqlScripter(TComponent* owner)
+    : TComponent(owner), parser_(std::make_unique<TSqlScriptParser>()), ownScript_(std::make_unique<TStringList>())
+{
+    scriptLines_ = ownScript_.get();
+    ownScript_->OnChanging = [this](TStringList*) { ScriptChanged(); };
+    internalTransaction_ = new TTransaction(this);
+    query_ = new TQuery(this);
+    query_->SetTransaction(internalTransaction_);
+}
+
+TSqlScripter::~TSqlScripter()
+{
+    BeginDestruction();
+    parser_.reset();
+    ownScript_.reset();
+    statements_.clear();
+    blobStream_.reset();
+    // The base destroys the owned components newest first: a connection of
+    // our own, the statement object, then the internal transaction, which
+    // rolls back when still active.
+}
+
+void TSqlScripter::CopyScriptLines(const TStrings* lines)
+{
+    if (!lines) throw EConvertError("Cannot assign a nil to a TStringList");
+    ownScript_->Assign(*lines);
+}
+
+void TSqlScripter::ScriptChanged() { ClearStatements(); }
+
+void TSqlScripter::ClearStatements()
+{
+    statements_.clear();
+    parsed_ = false;
+}
+
+void TSqlScripter::Parse(char terminator)
+{
+    char term = terminator;
+    parser_->Parse(*scriptLines_, term, statements_, true);
+    parsed_ = true;
+}
+
+TTransaction* TSqlScripter::EffectiveTransaction() const
+{
+    return transaction_ ? transaction_ : internalTransaction_;
+}
+
+void TSqlScripter::BindDatabase(TDatabase* database)
+{
+    TTransaction* effective = EffectiveTransaction();
+    if (effective->Active()) effective->Commit();
+    if (database_ && ownsDatabase_ && (!database || database->Owner() != this)) {
+        TDatabase* own = database_;
+        ownsDatabase_ = false;
+        delete own;  // its removal notification clears database_
+        database_ = nullptr;
+    }
+    database_ = database;
+    if (database_) database_->FreeNotification(this);
+    internalTransaction_->SetDefaultDatabase(database_);
+    if (transaction_) transaction_->SetDefaultDatabase(database_);
+    query_->SetDatabase(database_);
+    query_->SetTransaction(EffectiveTransaction());
+}
+
+void TSqlScripter::BindTransaction(TTransaction* transaction)
+{
+    transaction_ = transaction;
+    if (transaction_) {
+        transaction_->FreeNotification(this);
+        transaction_->SetDefaultDatabase(database_);
+    }
+    query_->SetTransaction(EffectiveTransaction());
+}
+
+void TSqlScripter::ForgetRemovedComponent(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation != TOperation::opRemove) return;
+    if (component == database_) database_ = nullptr;
+    else if (component == transaction_) transaction_ = nullptr;
+}
+
+TStatementDesc TSqlScripter::GetStatement(int N, TStrings* list)
+{
+    if (N < 1 || N > StatementCount())
+        throw Exception("Statement \xB9" + std::to_string(N) + " don't exist");
+    TStatementDesc desc = statements_[static_cast<size_t>(N) - 1];
+    GetStatementText(desc.StartPos, desc.EndPos, list);
+    return desc;
+}
+
+void TSqlScripter::GetStatementText(TScriptPosition start, TScriptPosition end, TStrings* list) const
+{
+    if (!list) return;
+    list->Clear();
+    if (start.IsNone()) return;
+    const TStrings& lines = *scriptLines_;
+    if (end.IsNone() && !lines.Empty()) {
+        const int32_t last = lines.Count() - 1;
+        end = MakeScriptPosition(static_cast<uint16_t>(std::min<size_t>(lines[last].size(), MaxScriptColumn)), last);
+    }
+    const int32_t lastIndex = std::min(end.LineIndex, lines.Count() - 1);
+    list->BeginUpdate();
+    for (int32_t index = start.LineIndex; index <= lastIndex; ++index) {
+        std::string_view line = lines[index];
+        size_t from = index == start.LineIndex ? start.Col - 1u : 0;
+        size_t to = index == end.LineIndex ? end.Col : line.size();  // one past the last character
+        list->Add(std::string(Slice(line, from, to > from ? to - from : 0)));
+    }
+    list->EndUpdate();
+}
+
+void TSqlScripter::RunScript(int FromStatement)
+{
+    runAutoDDL_ = AutoDDL;
+    stopped_ = false;
+    if (!parsed_) Parse(';');
+    dialect_ = 3;
+    namesCharSet_.clear();
+
+    auto workList = std::make_unique<TStringList>();
+    const int count = StatementCount();
+    try {
+        for (int n = std::max(FromStatement, 1); n <= count; ++n) {
+            if (stopped_) break;
+            const TStatementDesc desc = GetStatement(n, workList.get());
+            switch (desc.Kind) {
+            case stBatchStart:
+                inBatch_ = true;
+                batchBuffer_.clear();
+                break;
+            case stBatchExecute: {
+                inBatch_ = false;
+                TTransaction* effective = EffectiveTransaction();
+                if (!effective->Active()) effective->StartTransaction();
+                if (BeforeStatementExecute) BeforeStatementExecute(this, desc.StartPos.LineIndex + 1, n, desc, nullptr);
+                query_->ExecuteBatch(batchBuffer_);
+                batchBuffer_.clear();
+                break;
+            }
+            default:
+                if (inBatch_) batchBuffer_.push_back(workList->Text());
+                else ExecuteStatement(workList.get(), &desc, n - 1, workList.get(), -1);
+                break;
+            }
+        }
+    } catch (...) {
+        EndRun();
+        throw;
+    }
+    EndRun();
+}
+
+void TSqlScripter::EndRun()
+{
+    if (forcedWritesOff_ && database_) {
+        // Closing the connection lets an active transaction end as its
+        // TimeoutAction says before forced writes come back on.
+        database_->SetConnected(false);
+        database_->DBParams().SetValue("force_write", "1");
+        database_->SetConnected(true);
+    }
+    if (ownsDatabase_) {
+        TTransaction* effective = EffectiveTransaction();
+        if (effective->Active()) effective->Commit();
+        BindDatabase(nullptr);
+    }
+    CloseBlobFile();
+}
+
+void TSqlScripter::CloseBlobFile() { blobStream_.reset(); }
+
+template <typename Body, typename After>
+void TSqlScripter::RouteDatabaseErrors(const TStatementDesc& desc, int index, TStringList& workList, bool doRollBack,
+                                       Body body, After after)
+{
+    try {
+        body();
+    } catch (const EDatabaseError& error) {
+        if (!OnExecuteError) throw;
+        stopped_ = true;
+        OnExecuteError(this, index + 1, desc.StartPos.LineIndex + 1, &workList, error.SQLCode, error.Message,
+                       doRollBack, stopped_);
+        after(doRollBack);
+    }
+}
+
+void TSqlScripter::ExecuteStatement(TStrings* statement, const TStatementDesc* desc, int index, TStringList* workList,
+                                    int line)
+{
+    if (!desc) return;
+    std::unique_ptr<TStringList> temporary;
+    if (!workList) {
+        temporary = std::make_unique<TStringList>();
+        workList = temporary.get();
+    }
+    if (line == -1) line = desc->StartPos.LineIndex + 1;
+    if (BeforeStatementExecute) BeforeStatementExecute(this, line, index + 1, *desc, statement);
+
+    switch (desc->Kind) {
+    case stConnect:
+        Unavailable("CONNECT");
+    case stDisconnect:
+        Unavailable("DISCONNECT");
+    case stReconnect:
+        Unavailable("RECONNECT");
+    case stCreateDatabase:
+        Unavailable("CREATE DATABASE");
+    case stDropDatabase:
+        Unavailable("DROP DATABASE");
+    case stDescribe:
+        Unavailable("DESCRIBE");
+    case stCommit:
+        ExecuteCommit(*desc, index, *workList);
+        break;
+    case stRollback: {
+        TTransaction* effective = EffectiveTransaction();
+        if (effective->Active()) effective->Rollback();
+        break;
+    }
+    case stSet:
+        ExecuteSet(*desc);
+        break;
+    case stInput:
+        if (!parser_->NextToken(desc->StartPos, desc->EndPos).IsNone()) Unavailable("INPUT");
+        break;
+    default:
+        ExecuteSql(statement, *desc, index, *workList, line);
+        break;
+    }
+}
+
+void TSqlScripter::ExecuteSql(TStrings* statement, const TStatementDesc& desc, int index, TStringList& workList,
+                              int line)
+{
+    query_->SetSQL(workList);
+    RouteDatabaseErrors(
+        desc, index, workList, true,
+        [&] {
+            TTransaction* effective = EffectiveTransaction();
+            if (!effective->Active()) effective->StartTransaction();
+            if (!blobFileName_.empty() && query_->ParamCount() > 0) LoadBlobParams();
+            query_->ExecQuery();
+            if (AfterStatementExecute) AfterStatementExecute(this, line, index + 1, desc, statement);
+            if (runAutoDDL_ && query_->IsDDL()) {
+                // The commit ends the whole transaction: every statement since
+                // the last commit goes with the DDL statement.
+                if (TTransaction* transaction = query_->Transaction()) transaction->Commit();
+            }
+        },
+        [&](bool doRollBack) {
+            if (doRollBack) EffectiveTransaction()->Rollback();
+        });
+}
+
+void TSqlScripter::ExecuteCommit(const TStatementDesc& desc, int index, TStringList& workList)
+{
+    if (!EffectiveTransaction()->Active()) return;
+    RouteDatabaseErrors(
+        desc, index, workList, false, [&] { EffectiveTransaction()->Commit(); },
+        [&](bool) {
+            // A transaction whose commit failed is rolled back whatever the
+            // handler answered.
+            TTransaction* effective = EffectiveTransaction();
+            if (effective->Active()) effective->Rollback();
+        });
+}
+
+void TSqlScripter::ExecuteSet(const TStatementDesc& desc)
+{
+    const TSqlScriptParser& parser = *parser_;
+    auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
+    auto text = [&](TScriptPosition word) { return parser.GetToken(word); };
+
+    const TScriptPosition command = next(desc.StartPos);
+    if (command.IsNone()) return;
+    const std::string name = text(command);
+
+    if (IsKeywordAt("AUTODDL", name, 1)) {
+        const TScriptPosition value = next(command);
+        if (value.IsNone()) return;
+        const std::string answer = text(value);
+        if (IsKeywordAt("ON", answer, 1)) runAutoDDL_ = true;
+        else if (IsKeywordAt("OFF", answer, 1)) runAutoDDL_ = false;
+    } else if (IsKeywordAt("SQL", name, 1)) {
+        const TScriptPosition dialectWord = next(command);
+        if (dialectWord.IsNone() || !IsKeywordAt("DIALECT", text(dialectWord), 1)) return;
+        const TScriptPosition value = next(dialectWord);
+        if (!value.IsNone()) dialect_ = StrToInt(text(value));
+    } else if (IsKeywordAt("NAMES", name, 1)) {
+        const TScriptPosition value = next(command);
+        if (!value.IsNone()) namesCharSet_ = text(value);
+    } else if (IsKeywordAt("BLOBFILE", name, 1)) {
+        const TScriptPosition value = next(command);
+        if (value.IsNone()) return;
+        CloseBlobFile();
+        blobFileName_ = text(value);
+    }
+    // Anything else (SET STATISTICS, SET TRANSACTION, ...) is ignored.
+}
+
+void TSqlScripter::LoadBlobParams()
+{
+    for (int i = query_->ParamCount() - 1; i >= 0; --i) {
+        TParam& param = query_->Params(i);
+        const std::string& name = param.Name();
+        if (name.empty() || (name[0] != 'H' && name[0] != 'h')) continue;
+        const uint32_t offset = ReadHex(Slice(name, 1, 8));
+        const uint32_t length = ReadHex(Slice(name, 10, 8));
+        if (length == 0) {
+            param.SetNull();
+            continue;
+        }
+        if (offset > largestBlobRange || length > largestBlobRange)
+            throw EReadError("Blob reference " + name + " lies beyond the 2 GiB the blob file may hold");
+        if (!blobStream_)
+            blobStream_ = std::make_unique<TFileStream>(blobFileName_, TFileStream::fmOpenRead | TFileStream::fmShareExclusive);
+        // A range past the end would hand the parameter bytes that are not
+        // the file's: refuse it before reading anything.
+        const int64_t fileSize = blobStream_->Size();
+        if (int64_t{offset} + int64_t{length} > fileSize)
+            throw EReadError("Blob reference " + name + " reaches past the end of the blob file \"" + blobFileName_ +
+                             "\" (" + std::to_string(fileSize) + " bytes)");
+        TMemoryStream buffer(length);
+        blobStream_->SetPosition(offset);
+        if (blobStream_->Read(buffer.Memory(), length) != length)
+            throw EReadError("Blob reference " + name + " could not be read from the blob file \"" + blobFileName_ +
+                             "\"");
+        param.LoadFromStream(buffer);
+    }
+}
