@@ -1,5 +1,6 @@
 #include "Exceptions.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +19,10 @@ std::string SysErrorMessage(int systemError)
 namespace {
 std::string FullPath(const std::string& fileName)
 {
+    // A Windows path with its drive letter is already full.
+    if (fileName.size() >= 3 && std::isalpha(static_cast<unsigned char>(fileName[0])) && fileName[1] == ':' &&
+        (fileName[2] == '\\' || fileName[2] == '/'))
+        return fileName;
     std::error_code error;
     auto path = std::filesystem::absolute(fileName, error);
     return error ? fileName : path.lexically_normal().string();

@@ -11,6 +11,21 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+TFileNameResolver& Resolver()
+{
+    static TFileNameResolver resolver;
+    return resolver;
+}
+} // namespace
+
+void SetFileNameResolver(TFileNameResolver resolver) { Resolver() = std::move(resolver); }
+
+std::string ResolveFileName(const std::string& fileName)
+{
+    return Resolver() ? Resolver()(fileName) : fileName;
+}
+
 int64_t TStream::Size()
 {
     int64_t position = Seek(0, TSeekOrigin::soCurrent);
@@ -46,7 +61,7 @@ TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_
     else if ((mode & 3) == fmOpenReadWrite) flags |= O_RDWR;
     else flags |= O_RDONLY;
 
-    fd_ = ::open(fileName.c_str(), flags, 0644);
+    fd_ = ::open(ResolveFileName(fileName).c_str(), flags, 0644);
     if (fd_ < 0) {
         int error = errno;
         if (create) throw EFCreateError(fileName, error);

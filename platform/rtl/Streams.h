@@ -2,8 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// Maps a file name as the program writes it to the name this system opens:
+// a platform layer that emulates drive letters installs its own. Until one
+// does, names are used as they are.
+using TFileNameResolver = std::function<std::string(const std::string& fileName)>;
+void SetFileNameResolver(TFileNameResolver resolver);
+std::string ResolveFileName(const std::string& fileName);
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
@@ -45,7 +53,8 @@ public:
         fmCreate = 0xFF00,
     };
 
-    // Opens an existing file, or with fmCreate creates one. Raises
+    // Opens an existing file, or with fmCreate creates one, under the name
+    // ResolveFileName gives; errors name the file as given. Raises
     // EFOpenError / EFCreateError with the system's text, also when another
     // opener holds the file and either side shares it with no one.
     TFileStream(const std::string& fileName, unsigned mode);

@@ -1,6 +1,7 @@
 #include "StringList.h"
 
 #include "Exceptions.h"
+#include "Streams.h"
 
 #include <cerrno>
 #include <fstream>
@@ -126,7 +127,7 @@ void TStrings::SetValue(std::string_view name, std::string_view value)
 
 void TStrings::LoadFromFile(const std::string& fileName)
 {
-    std::ifstream file(fileName, std::ios::binary);
+    std::ifstream file(ResolveFileName(fileName), std::ios::binary);
     if (!file) throw EFOpenError(fileName, errno);
     std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) throw EReadError("Stream read error");

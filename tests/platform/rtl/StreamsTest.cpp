@@ -60,6 +60,22 @@ TEST_F(FileStreamTest, OpeningAMissingFileOrAFolderFails)
     EXPECT_THROW(TFileStream(path_, TFileStream::fmCreate), EFCreateError);
 }
 
+TEST_F(FileStreamTest, OpensTheNameTheResolverGivesAndReportsTheNameAsGiven)
+{
+    SetFileNameResolver([&](const std::string& name) { return name == "C:\\data.lob" ? path_ : name + ".none"; });
+    {
+        TFileStream file("C:\\data.lob", TFileStream::fmOpenRead);
+        EXPECT_EQ(file.Size(), 15);
+    }
+    try {
+        TFileStream missing("D:\\other.lob", TFileStream::fmOpenRead);
+        ADD_FAILURE();
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message, "Cannot open file \"D:\\other.lob\". No such file or directory.");
+    }
+    SetFileNameResolver(nullptr);
+}
+
 TEST(MemoryStream, HoldsExactlyItsSize)
 {
     TMemoryStream memory(4);
