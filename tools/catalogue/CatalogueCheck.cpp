@@ -26,7 +26,8 @@ constexpr std::string_view kCommit = "COMMIT WORK;";
 constexpr std::string_view kBlobFile = "SET BLOBFILE 'C:\\rel_inicial.lob';";
 constexpr std::string_view kFirstRef = ":h00000000_00002726";
 constexpr std::string_view kLastRef = ":h00920AF6_00002B81";
-constexpr int kEmptyLines[] = {175, 177, 2273, 2275, 2277, 3551, 3553, 4763, 4765, 4766, 13869, 13871, 13872, 13946};
+constexpr int kEmptyLines[] = {175,  177,  2273, 2275,  2277,  3551,  3553,
+                               4763, 4765, 4766, 13869, 13871, 13872, 13946};
 
 std::string Format(const char* fmt, auto... args)
 {
@@ -35,7 +36,10 @@ std::string Format(const char* fmt, auto... args)
     return buf;
 }
 
-std::string Hex(uint64_t v) { return Format("0x%08llX", static_cast<unsigned long long>(v)); }
+std::string Hex(uint64_t v)
+{
+    return Format("0x%08llX", static_cast<unsigned long long>(v));
+}
 
 struct Table {
     std::string_view name;
@@ -57,8 +61,8 @@ const std::vector<Table>& Tables()
          21,
          19,
          {"SIS_CODIGO", "TAG_MENU", "HELPCONTEXT_MENU", "TAG_PAI_MENU", "SEQUENCIA", "DESC_MENU", "DESC_FORM",
-          "TIPOFORM", "LINK", "TIPO_QUEBRA", "TAG_REL", "ESTADO", "SHOWMODAL", "EXIGE_PSSWD", "OCULTAR_TREEVIEW",
-          "WINEXEC", "USUARIO", "DATAMOD", "DATACADASTRO"},
+          "TIPOFORM", "LINK", "TIPO_QUEBRA", "TAG_REL", "ESTADO", "SHOWMODAL", "EXIGE_PSSWD",
+          "OCULTAR_TREEVIEW", "WINEXEC", "USUARIO", "DATAMOD", "DATACADASTRO"},
          {"SIS_CODIGO", "TAG_MENU", "HELPCONTEXT_MENU"}},
         {"GLAYOUTS",
          24,
@@ -101,8 +105,14 @@ std::string Join(const std::vector<std::string_view>& parts)
 // ---------------------------------------------------------------------------
 // Text helpers
 
-bool IsHexUpper(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsHexUpper(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
 
 // Windows-1252 letters with accents, and the sign º: what the host's texts use.
 bool IsAccentedLetter(unsigned char b)
@@ -147,7 +157,10 @@ bool IsValidUtf8(std::string_view s)
     return true;
 }
 
-size_t Count(std::string_view s, char c) { return static_cast<size_t>(std::count(s.begin(), s.end(), c)); }
+size_t Count(std::string_view s, char c)
+{
+    return static_cast<size_t>(std::count(s.begin(), s.end(), c));
+}
 
 // ":name" occurrences: what a statement object would take for a parameter.
 std::vector<std::string> ColonNames(std::string_view s)
@@ -156,7 +169,8 @@ std::vector<std::string> ColonNames(std::string_view s)
     for (size_t i = 0; i + 1 < s.size(); ++i)
         if (s[i] == ':' && IsNameStart(s[i + 1])) {
             size_t j = i + 1;
-            while (j < s.size() && (IsNameStart(s[j]) || (s[j] >= '0' && s[j] <= '9'))) ++j;
+            while (j < s.size() && (IsNameStart(s[j]) || (s[j] >= '0' && s[j] <= '9')))
+                ++j;
             names.emplace_back(s.substr(i + 1, j - i - 1));
         }
     return names;
@@ -255,7 +269,10 @@ private:
         auto it = std::upper_bound(lineStart_.begin(), lineStart_.end(), offset);
         return static_cast<int>(it - lineStart_.begin()); // 1-based
     }
-    int ColumnOf(size_t offset) const { return static_cast<int>(offset - lineStart_[LineOf(offset) - 1]) + 1; }
+    int ColumnOf(size_t offset) const
+    {
+        return static_cast<int>(offset - lineStart_[LineOf(offset) - 1]) + 1;
+    }
 
     // -- lines ---------------------------------------------------------------
 
@@ -337,21 +354,26 @@ private:
                 continue;
             }
             if (b > 127)
-                Fail(Format("line %d column %d holds byte 0x%02X outside a string literal", LineOf(i), ColumnOf(i),
-                            b));
-            if (c == '"') Fail(Format("line %d column %d: double quote outside a string literal", LineOf(i), ColumnOf(i)));
-            if (c == '?') Fail(Format("line %d column %d: \"?\" outside a string literal", LineOf(i), ColumnOf(i)));
-            if ((c == '-' && i + 1 < t.size() && t[i + 1] == '-') || (c == '/' && i + 1 < t.size() && t[i + 1] == '*'))
+                Fail(Format("line %d column %d holds byte 0x%02X outside a string literal", LineOf(i),
+                            ColumnOf(i), b));
+            if (c == '"')
+                Fail(Format("line %d column %d: double quote outside a string literal", LineOf(i),
+                            ColumnOf(i)));
+            if (c == '?')
+                Fail(Format("line %d column %d: \"?\" outside a string literal", LineOf(i), ColumnOf(i)));
+            if ((c == '-' && i + 1 < t.size() && t[i + 1] == '-') ||
+                (c == '/' && i + 1 < t.size() && t[i + 1] == '*'))
                 Fail(Format("line %d column %d: a comment", LineOf(i), ColumnOf(i)));
             if (c == ':' && !IsBlobRefAt(t, i))
-                Fail(Format("line %d column %d: \":\" outside a string literal that is no blob reference", LineOf(i),
-                            ColumnOf(i)));
+                Fail(Format("line %d column %d: \":\" outside a string literal that is no blob reference",
+                            LineOf(i), ColumnOf(i)));
             if (!open) open = StartStatement(cur, i);
             if (c == ';') {
                 cur.end = i + 1;
                 cur.lastLine = LineOf(i);
                 if (i + 1 < t.size() && t[i + 1] != '\n')
-                    Fail(Format("statement %d: \";\" is not the last character of line %d", cur.no, cur.lastLine));
+                    Fail(Format("statement %d: \";\" is not the last character of line %d", cur.no,
+                                cur.lastLine));
                 statements_.push_back(std::move(cur));
                 open = false;
             }
@@ -360,7 +382,8 @@ private:
         if (open) Fail(Format("statement %d, from line %d, has no terminator", cur.no, cur.firstLine));
         if (int(statements_.size()) != kStatements)
             Fail(Format("the script has %d statements, expected %d", int(statements_.size()), kStatements));
-        for (Statement& s : statements_) Classify(s);
+        for (Statement& s : statements_)
+            Classify(s);
     }
 
     static bool IsBlobRefAt(std::string_view t, size_t i)
@@ -377,11 +400,15 @@ private:
         cur.no = int(statements_.size()) + 1;
         cur.begin = at;
         cur.firstLine = LineOf(at);
-        if (ColumnOf(at) != 1) Fail(Format("statement %d does not begin in column 1 of line %d", cur.no, cur.firstLine));
+        if (ColumnOf(at) != 1)
+            Fail(Format("statement %d does not begin in column 1 of line %d", cur.no, cur.firstLine));
         return true;
     }
 
-    std::string_view TextOf(const Statement& s) const { return std::string_view(text_).substr(s.begin, s.end - s.begin); }
+    std::string_view TextOf(const Statement& s) const
+    {
+        return std::string_view(text_).substr(s.begin, s.end - s.begin);
+    }
 
     void Classify(Statement& s)
     {
@@ -412,7 +439,8 @@ private:
         const Table& tb = *s.table;
         std::string want = "UPDATE OR INSERT INTO " + std::string(tb.name) + " (" + Join(tb.columns) + ")";
         if (head != want)
-            Fail(Format("statement %d: the first line should be the column list of %s", s.no, std::string(tb.name).c_str()));
+            Fail(Format("statement %d: the first line should be the column list of %s", s.no,
+                        std::string(tb.name).c_str()));
         if (nl == std::string_view::npos) {
             Fail(Format("statement %d should span at least three lines", s.no));
             return;
@@ -420,8 +448,8 @@ private:
         std::string valuesHead = std::string(tb.valuesIndent, ' ') + "VALUES (";
         size_t p = nl + 1;
         if (t.substr(p, valuesHead.size()) != valuesHead) {
-            Fail(Format("statement %d: line %d should begin with %d spaces and \"VALUES (\"", s.no, s.firstLine + 1,
-                        tb.valuesIndent));
+            Fail(Format("statement %d: line %d should begin with %d spaces and \"VALUES (\"", s.no,
+                        s.firstLine + 1, tb.valuesIndent));
             return;
         }
         p += valuesHead.size();
@@ -462,16 +490,17 @@ private:
                 p += 2;
                 break;
             }
-            Fail(Format("statement %d: line %d column %d should hold \", \" or the \")\" that ends the line", s.no,
-                        LineOf(base + p), ColumnOf(base + p)));
+            Fail(Format("statement %d: line %d column %d should hold \", \" or the \")\" that ends the line",
+                        s.no, LineOf(base + p), ColumnOf(base + p)));
             return;
         }
         std::string matching = std::string(tb.matchingIndent, ' ') + "MATCHING (" + Join(tb.keys) + ");";
         if (t.substr(p) != matching)
-            Fail(Format("statement %d: its last line should be %d spaces and \"MATCHING (%s);\"", s.no, tb.matchingIndent,
-                        Join(tb.keys).c_str()));
+            Fail(Format("statement %d: its last line should be %d spaces and \"MATCHING (%s);\"", s.no,
+                        tb.matchingIndent, Join(tb.keys).c_str()));
         if (s.values.size() != tb.columns.size())
-            Fail(Format("statement %d has %d values for %d columns", s.no, int(s.values.size()), int(tb.columns.size())));
+            Fail(Format("statement %d has %d values for %d columns", s.no, int(s.values.size()),
+                        int(tb.columns.size())));
     }
 
     // -- order ---------------------------------------------------------------
@@ -523,12 +552,14 @@ private:
                     else if (b.form == F::BlobFile)
                         Fail(Format("statement %d should be %s", n, std::string(kBlobFile).c_str()));
                     else
-                        Fail(Format("statement %d should be an upsert into %s", n, std::string(b.table).c_str()));
+                        Fail(Format("statement %d should be an upsert into %s", n,
+                                    std::string(b.table).c_str()));
                 }
             }
-            if (b.first <= int(statements_.size()) && statements_[size_t(b.first - 1)].firstLine != b.firstLine)
-                Fail(Format("statement %d should start at line %d but starts at line %d", b.first, b.firstLine,
-                            statements_[size_t(b.first - 1)].firstLine));
+            if (b.first <= int(statements_.size()) &&
+                statements_[size_t(b.first - 1)].firstLine != b.firstLine)
+                Fail(Format("statement %d should start at line %d but starts at line %d", b.first,
+                            b.firstLine, statements_[size_t(b.first - 1)].firstLine));
             if (b.last <= int(statements_.size()) && statements_[size_t(b.last - 1)].lastLine != b.lastLine)
                 Fail(Format("statement %d should end at line %d but ends at line %d", b.last, b.lastLine,
                             statements_[size_t(b.last - 1)].lastLine));
@@ -560,11 +591,13 @@ private:
         }
         std::sort(multi.begin(), multi.end());
         if (multi != std::vector<int>{8, 10, 11, 12, 12, 19, 29, 68})
-            Fail("the multi-line GLAYOUTS upserts of statements 761 to 1136 should have 8, 10, 11, 12, 12, 19, 29 "
+            Fail("the multi-line GLAYOUTS upserts of statements 761 to 1136 should have 8, 10, 11, 12, 12, "
+                 "19, 29 "
                  "and 68 lines");
         if (longest != 73 || longestNo != 4581 || longestCount != 1)
-            Fail(Format("the longest statement should be statement 4581 with 73 lines, not statement %d with %d",
-                        longestNo, longest));
+            Fail(Format(
+                "the longest statement should be statement 4581 with 73 lines, not statement %d with %d",
+                longestNo, longest));
     }
 
     // -- columns -------------------------------------------------------------
@@ -586,20 +619,26 @@ private:
 
     void ColumnFail(const Row& r, size_t col, const char* what)
     {
-        Fail(Format("statement %d: %s.%s should be %s, not %s", r.s->no, std::string(r.s->table->name).c_str(),
-                    std::string(r.s->table->columns[col]).c_str(), what, Short(r[col].raw).c_str()));
+        Fail(Format("statement %d: %s.%s should be %s, not %s", r.s->no,
+                    std::string(r.s->table->name).c_str(), std::string(r.s->table->columns[col]).c_str(),
+                    what, Short(r[col].raw).c_str()));
     }
 
     static std::string Short(const std::string& s) { return s.size() > 40 ? s.substr(0, 40) + "..." : s; }
 
-    const Literal* Lit(const Value& v) const { return v.kind == Value::Text ? &literals_[size_t(v.literal)] : nullptr; }
+    const Literal* Lit(const Value& v) const
+    {
+        return v.kind == Value::Text ? &literals_[size_t(v.literal)] : nullptr;
+    }
 
     bool Int(const Row& r, size_t col, uint64_t lo, uint64_t hi)
     {
         const Value& v = r[col];
         if (v.kind == Value::Integer && v.number >= lo && v.number <= hi && v.raw == std::to_string(v.number))
             return true;
-        ColumnFail(r, col, Format("an integer from %llu to %llu", (unsigned long long)lo, (unsigned long long)hi).c_str());
+        ColumnFail(
+            r, col,
+            Format("an integer from %llu to %llu", (unsigned long long)lo, (unsigned long long)hi).c_str());
         return false;
     }
     bool IntOrNull(const Row& r, size_t col, uint64_t lo, uint64_t hi)
@@ -613,7 +652,9 @@ private:
         if (nullOk && v.kind == Value::Null) return true;
         const Literal* l = Lit(v);
         if (l && l->lines == 1 && !l->value.empty() && l->value.size() <= limit) return true;
-        ColumnFail(r, col, Format("a one-line text of up to %d characters%s", int(limit), nullOk ? " or NULL" : "").c_str());
+        ColumnFail(
+            r, col,
+            Format("a one-line text of up to %d characters%s", int(limit), nullOk ? " or NULL" : "").c_str());
         return false;
     }
     void Date(const Row& r, size_t col)
@@ -621,7 +662,8 @@ private:
         const Literal* l = Lit(r[col]);
         bool ok = l && l->value.size() == 10 && l->value[4] == '-' && l->value[7] == '-';
         if (ok)
-            for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) ok = ok && l->value[i] >= '0' && l->value[i] <= '9';
+            for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+                ok = ok && l->value[i] >= '0' && l->value[i] <= '9';
         if (ok) {
             int m = std::stoi(l->value.substr(5, 2)), d = std::stoi(l->value.substr(8, 2));
             int y = std::stoi(l->value.substr(0, 4));
@@ -666,7 +708,8 @@ private:
         std::set<std::pair<uint64_t, uint64_t>> menuKeys;
         std::set<std::string> tipoForm, estado;
         size_t noParent = 0, noForm = 0;
-        for (const Row& r : menu) tags.insert(r[1].number);
+        for (const Row& r : menu)
+            tags.insert(r[1].number);
         for (const Row& r : menu) {
             Common(r);
             Int(r, 0, 3, 3);
@@ -695,12 +738,13 @@ private:
             Text(r, 9, 4, true);
             IntOrNull(r, 10, 0, 201);
             const Literal* es = Lit(r[11]);
-            if (es && es->value.size() == 2 && std::all_of(es->value.begin(), es->value.end(),
-                                                           [](char c) { return c >= 'A' && c <= 'Z'; }))
+            if (es && es->value.size() == 2 &&
+                std::all_of(es->value.begin(), es->value.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
                 estado.insert(es->value);
             else
                 ColumnFail(r, 11, "two capital letters");
-            for (size_t c = 12; c <= 15; ++c) Int(r, c, 0, 1);
+            for (size_t c = 12; c <= 15; ++c)
+                Int(r, c, 0, 1);
         }
         CountIs(noParent, 64, "GMENU rows with TAG_PAI_MENU NULL");
         CountIs(noForm, 80, "GMENU rows with DESC_FORM and LINK NULL");
@@ -755,7 +799,8 @@ private:
         for (const auto& [key, nos] : layoutRows) {
             if (key == 386) {
                 if (nos.size() != 2 || nos[0] < 761 || nos[0] > 1136 || nos[1] != 4581)
-                    Fail("CDLAYOUT 386 should be written twice: in statements 761 to 1136 and by statement 4581");
+                    Fail("CDLAYOUT 386 should be written twice: in statements 761 to 1136 and by statement "
+                         "4581");
             } else if (nos.size() != 1) {
                 Fail(Format("statement %d: CDLAYOUT %d is seeded twice", nos[1], int(key)));
             }
@@ -821,7 +866,8 @@ private:
                 for (size_t k = 0; k < l.value.size(); ++k) {
                     auto b = static_cast<unsigned char>(l.value[k]);
                     if (b > 127 && !IsAccentedLetter(b)) {
-                        Fail(Format("line %d: byte 0x%02X in a string literal is no accented letter", LineOf(l.begin), b));
+                        Fail(Format("line %d: byte 0x%02X in a string literal is no accented letter",
+                                    LineOf(l.begin), b));
                         break;
                     }
                 }
@@ -829,7 +875,9 @@ private:
             if (l.doubled) {
                 ++withDoubled;
                 mostDoubled = std::max(mostDoubled, l.doubled);
-                if (!sql) Fail(Format("line %d: doubled quotes in a literal that is no LAYOUT_SQL", LineOf(l.begin)));
+                if (!sql)
+                    Fail(Format("line %d: doubled quotes in a literal that is no LAYOUT_SQL",
+                                LineOf(l.begin)));
             }
             auto names = ColonNames(l.value);
             if (sql) {
@@ -837,14 +885,17 @@ private:
                 if (l.value.find('"') != std::string::npos) {
                     ++withQuotes;
                     if (l.value.find(" AS \"") == std::string::npos)
-                        Fail(Format("line %d: double quotes in a LAYOUT_SQL that are no aliases", LineOf(l.begin)));
+                        Fail(Format("line %d: double quotes in a LAYOUT_SQL that are no aliases",
+                                    LineOf(l.begin)));
                 }
                 colonNames += names.size();
                 for (const auto& n : names)
                     if (n[0] == 'h' || n[0] == 'H')
-                        Fail(Format("line %d: the name :%s in a LAYOUT_SQL starts with h", LineOf(l.begin), n.c_str()));
+                        Fail(Format("line %d: the name :%s in a LAYOUT_SQL starts with h", LineOf(l.begin),
+                                    n.c_str()));
             } else if (!names.empty()) {
-                Fail(Format("line %d: \":%s\" in a literal that is no LAYOUT_SQL", LineOf(l.begin), names[0].c_str()));
+                Fail(Format("line %d: \":%s\" in a literal that is no LAYOUT_SQL", LineOf(l.begin),
+                            names[0].c_str()));
             }
         }
         CountIs(withDoubled, 7, "string literals with doubled quotes");
@@ -860,7 +911,8 @@ private:
             if (lines_[i].empty() || lines_[i].back() != ' ') continue;
             ++trailing;
             size_t brk = lineStart_[i] + lines_[i].size();
-            if (!InsideLiteral(brk)) Fail(Format("line %d ends in a space outside a multi-line literal", int(i) + 1));
+            if (!InsideLiteral(brk))
+                Fail(Format("line %d ends in a space outside a multi-line literal", int(i) + 1));
         }
         CountIs(trailing, 2, "lines that end in a space");
     }
@@ -884,7 +936,8 @@ private:
         const Literal& l = literals_[size_t(idx)];
         const std::string& doc = l.value;
         if (l.lines != 62) Fail(Format("the inline report document spans %d lines, expected 62", l.lines));
-        if (!doc.starts_with("<?xml ") || doc.substr(0, doc.find("?>")).find("encoding=\"utf-8\"") == std::string::npos)
+        if (!doc.starts_with("<?xml ") ||
+            doc.substr(0, doc.find("?>")).find("encoding=\"utf-8\"") == std::string::npos)
             Fail("the inline report document should begin with an XML declaration with encoding \"utf-8\"");
         CountIs(Count(doc, '"'), 1376, "double quotes in the inline report document");
         CountIs(Count(doc, ';'), 40, "\";\" in the inline report document");
@@ -909,11 +962,14 @@ private:
             std::string_view v(doc.data() + start, end - start);
             if (v.find("\r\n") != std::string_view::npos && v.size() > 4096) {
                 found = true;
-                bool hex = std::all_of(v.begin(), v.end(), [](char c) { return IsHexUpper(c) || c == '\r' || c == '\n'; });
+                bool hex = std::all_of(v.begin(), v.end(),
+                                       [](char c) { return IsHexUpper(c) || c == '\r' || c == '\n'; });
                 size_t breaks = 0;
-                for (size_t k = v.find("\r\n"); k != std::string_view::npos; k = v.find("\r\n", k + 2)) ++breaks;
+                for (size_t k = v.find("\r\n"); k != std::string_view::npos; k = v.find("\r\n", k + 2))
+                    ++breaks;
                 if (!hex || breaks != 5)
-                    Fail("the long property value of the inline report document should be hexadecimal with five line "
+                    Fail("the long property value of the inline report document should be hexadecimal with "
+                         "five line "
                          "breaks");
             }
             pos = end + 1;
@@ -929,7 +985,8 @@ private:
             for (const Value& v : s.values)
                 if (v.kind == Value::Blob) {
                     if (s.no < 761 || s.no > 1136)
-                        Fail(Format("statement %d holds a blob reference outside statements 761 to 1136", s.no));
+                        Fail(Format("statement %d holds a blob reference outside statements 761 to 1136",
+                                    s.no));
                     refs_.push_back({s.no, v.number, v.length, v.raw});
                 }
     }
@@ -948,19 +1005,20 @@ private:
         uint64_t expected = 0;
         for (size_t i = 0; i < refs_.size(); ++i) {
             const Ref& r = refs_[i];
-            if (r.length == 0) Fail(Format("blob reference %d (statement %d) has length 0", int(i) + 1, r.statement));
+            if (r.length == 0)
+                Fail(Format("blob reference %d (statement %d) has length 0", int(i) + 1, r.statement));
             if (r.offset != expected) {
                 if (i == 0)
                     Fail(Format("blob reference 1 starts at %s instead of 0", Hex(r.offset).c_str()));
                 else
-                    Fail(Format("blob reference %d starts at %s but the previous document ends at %s", int(i) + 1,
-                                Hex(r.offset).c_str(), Hex(expected).c_str()));
+                    Fail(Format("blob reference %d starts at %s but the previous document ends at %s",
+                                int(i) + 1, Hex(r.offset).c_str(), Hex(expected).c_str()));
             }
             expected = r.offset + r.length;
         }
         if (expected != archive_.size())
-            Fail(Format("the last blob reference ends at %s but the archive has %s bytes", Hex(expected).c_str(),
-                        Hex(archive_.size()).c_str()));
+            Fail(Format("the last blob reference ends at %s but the archive has %s bytes",
+                        Hex(expected).c_str(), Hex(archive_.size()).c_str()));
     }
 
     void CheckArchive()
@@ -990,7 +1048,8 @@ private:
                 continue;
             }
             std::string_view decl = d.substr(0, declEnd + 2);
-            if (decl.find("encoding=\"utf-8\"") == std::string_view::npos) fail("does not declare encoding \"utf-8\"");
+            if (decl.find("encoding=\"utf-8\"") == std::string_view::npos)
+                fail("does not declare encoding \"utf-8\"");
             if (decl.find(" standalone=") != std::string_view::npos)
                 ++standalone;
             else
@@ -1004,9 +1063,10 @@ private:
             }
             std::string_view rootTag = d.substr(rootAt, rootEnd - rootAt + 1);
             size_t ver = rootTag.find(" Version=\"");
-            std::string version = ver == std::string_view::npos
-                                      ? std::string()
-                                      : std::string(rootTag.substr(ver + 10, rootTag.find('"', ver + 10) - ver - 10));
+            std::string version =
+                ver == std::string_view::npos
+                    ? std::string()
+                    : std::string(rootTag.substr(ver + 10, rootTag.find('"', ver + 10) - ver - 10));
             ++versions[version];
             // Line breaks and separators.
             size_t close = d.rfind("</TfrxReport>");
@@ -1029,12 +1089,17 @@ private:
                 if (body.substr(declEnd + 2, 2) != "  " || body.substr(declEnd + 4, 1) != "<")
                     fail("has neither line breaks nor two spaces between its elements");
             }
-            std::string ending = tail == "" ? "nothing" : tail == "\r\n" ? "CR LF" : tail == std::string_view("\r\n\0", 3) ? "CR LF and NUL" : tail == "  " ? "two spaces" : "";
+            std::string ending = tail == ""                              ? "nothing"
+                                 : tail == "\r\n"                        ? "CR LF"
+                                 : tail == std::string_view("\r\n\0", 3) ? "CR LF and NUL"
+                                 : tail == "  "                          ? "two spaces"
+                                                                         : "";
             if (ending.empty())
                 fail("has an unexpected ending after </TfrxReport>");
             else
                 ++endings[ending];
-            if (!hasBreak && ending != "two spaces") fail("has no line breaks but does not end in two spaces");
+            if (!hasBreak && ending != "two spaces")
+                fail("has no line breaks but does not end in two spaces");
             if (hasBreak && ending == "two spaces") fail("has line breaks but ends in two spaces");
             // Encoding: valid UTF-8, or single Windows-1252 bytes in the root's attribute values only.
             if (IsValidUtf8(d)) {
@@ -1042,8 +1107,10 @@ private:
             } else {
                 std::string rest(d.substr(0, rootAt));
                 rest += d.substr(rootEnd + 1);
-                bool single = std::all_of(rootTag.begin(), rootTag.end(),
-                                          [](char c) { return static_cast<unsigned char>(c) < 0x80 || IsAccentedLetter(static_cast<unsigned char>(c)); });
+                bool single = std::all_of(rootTag.begin(), rootTag.end(), [](char c) {
+                    return static_cast<unsigned char>(c) < 0x80 ||
+                           IsAccentedLetter(static_cast<unsigned char>(c));
+                });
                 if (IsValidUtf8(rest) && single)
                     ++ansiRoot;
                 else
@@ -1065,14 +1132,15 @@ private:
             CountIs(versions[v], want, Format("documents with Version %s", v));
             known += versions[v];
         }
-        if (known != refs_.size()) Fail(Format("%d documents have another Version", int(refs_.size() - known)));
+        if (known != refs_.size())
+            Fail(Format("%d documents have another Version", int(refs_.size() - known)));
         const std::pair<const char*, size_t> wantEndings[] = {
             {"nothing", 215}, {"CR LF", 108}, {"CR LF and NUL", 41}, {"two spaces", 6}};
         for (auto [e, want] : wantEndings)
             CountIs(endings[e], want, Format("documents ending in %s after </TfrxReport>", e));
         if (smallest != kSmallestDoc || largest != kLargestDoc)
-            Fail(Format("documents are %d to %d bytes, expected %d to %d", int(smallest), int(largest), int(kSmallestDoc),
-                        int(kLargestDoc)));
+            Fail(Format("documents are %d to %d bytes, expected %d to %d", int(smallest), int(largest),
+                        int(kSmallestDoc), int(kLargestDoc)));
     }
 
     // A small well-formedness test for the report documents: one root,
@@ -1097,7 +1165,8 @@ private:
             if (c != '<') return Format("text outside an element at byte %d", int(i));
             if (doc.compare(i, 2, "</") == 0) {
                 size_t j = i + 2;
-                while (j < doc.size() && isName(doc[j])) ++j;
+                while (j < doc.size() && isName(doc[j]))
+                    ++j;
                 std::string name = doc.substr(i + 2, j - i - 2);
                 if (j >= doc.size() || doc[j] != '>') return Format("bad end tag at byte %d", int(i));
                 if (stack.empty() || stack.back() != name) return "end tag </" + name + "> does not match";
@@ -1107,16 +1176,19 @@ private:
             }
             if (stack.empty() && rootSeen) return "a second root element";
             size_t j = i + 1;
-            while (j < doc.size() && isName(doc[j])) ++j;
+            while (j < doc.size() && isName(doc[j]))
+                ++j;
             std::string name = doc.substr(i + 1, j - i - 1);
             if (name.empty()) return Format("bad tag at byte %d", int(i));
             std::set<std::string> attrs;
             for (;;) {
-                while (j < doc.size() && (doc[j] == ' ' || doc[j] == '\r' || doc[j] == '\n')) ++j;
+                while (j < doc.size() && (doc[j] == ' ' || doc[j] == '\r' || doc[j] == '\n'))
+                    ++j;
                 if (j >= doc.size()) return "unterminated tag <" + name;
                 if (doc[j] == '>' || doc.compare(j, 2, "/>") == 0) break;
                 size_t a = j;
-                while (j < doc.size() && isName(doc[j])) ++j;
+                while (j < doc.size() && isName(doc[j]))
+                    ++j;
                 std::string attr = doc.substr(a, j - a);
                 if (attr.empty() || doc.compare(j, 2, "=\"") != 0)
                     return "bad attribute in <" + name + " at byte " + std::to_string(j);
@@ -1129,9 +1201,11 @@ private:
                         size_t semi = doc.find(';', k);
                         if (semi == std::string::npos || semi > end) return "bad entity in attribute " + attr;
                         std::string ent = doc.substr(k + 1, semi - k - 1);
-                        bool ok = ent == "amp" || ent == "lt" || ent == "gt" || ent == "quot" || ent == "apos" ||
+                        bool ok = ent == "amp" || ent == "lt" || ent == "gt" || ent == "quot" ||
+                                  ent == "apos" ||
                                   (ent.size() > 1 && ent[0] == '#' &&
-                                   std::all_of(ent.begin() + 1, ent.end(), [](char d) { return d >= '0' && d <= '9'; }));
+                                   std::all_of(ent.begin() + 1, ent.end(),
+                                               [](char d) { return d >= '0' && d <= '9'; }));
                         if (!ok) return "unknown entity &" + ent + "; in attribute " + attr;
                     }
                 }

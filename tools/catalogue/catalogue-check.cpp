@@ -37,6 +37,7 @@ int main(int argc, char** argv)
             return 2;
         }
     auto messages = CheckCatalogue(*script, *archive);
-    for (const auto& m : messages) std::cout << m << "\n";
+    for (const auto& m : messages)
+        std::cout << m << "\n";
     return messages.empty() ? 0 : 1;
 }
