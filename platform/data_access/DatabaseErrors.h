@@ -34,4 +34,6 @@ enum ClientErrorCode : int {
     ceUnknownDpbConstant = 9009,
     ceParameterIndex = 9010,
     ceEmptyStatement = 9011,
+    ceUnknownTpbConstant = 9012,
+    ceParameterTooLong = 9013,
 };

@@ -12,7 +12,11 @@
 class TDatabase;
 class TTransaction;
 class TStream;
-namespace fb { struct StatementHandle; }
+namespace fb {
+struct Attachment;
+struct StatementHandle;
+struct TransactionHandle;
+} // namespace fb
 
 // One parameter of the statement's text, by index.
 class TParam {
@@ -53,14 +57,19 @@ public:
     // The statement's lines, joined with CR LF when sent.
     const TStringList& SQL() const { return sql_; }
     // Takes a copy of the lines as the new text, found parameters and all;
-    // the new text is prepared when next executed.
+    // the new text is prepared when next executed. A DDL text has no
+    // parameters (the server takes none there), so the ":name" of a PSQL
+    // variable in a procedure or trigger body reaches the server as written.
     void SetSQL(const TStrings& lines);
 
     int ParamCount() const { return static_cast<int>(params_.size()); }
     TParam& Params(int index);
 
-    // Prepares the text if it is new, then executes it in Transaction.
+    // Prepares the text if it is new, then executes it in Transaction, which
+    // must be active: the statement never starts or ends a transaction.
     void ExecQuery();
+    // How many times the server has prepared a text for this statement.
+    int PrepareCount() const { return prepareCount_; }
 
     // Whether the text is DDL: its first word after blanks and comments is
     // ALTER, CREATE, COMMENT, DROP, DECLARE or RECREATE, or SET followed by
@@ -75,9 +84,16 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    void Prepare(fb::Attachment& attachment, fb::TransactionHandle& transaction);
+
     TDatabase* database_ = nullptr;
     TTransaction* transaction_ = nullptr;
     TStringList sql_;
+    // The lines joined with CR LF, and the same with every parameter
+    // turned into "?" as the server gets it.
+    std::string text_;
+    std::string serverText_;
     std::vector<TParam> params_;
     std::unique_ptr<fb::StatementHandle> statement_;
+    int prepareCount_ = 0;
 };

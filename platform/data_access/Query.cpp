@@ -1,0 +1,260 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DatabaseErrors.h"
+#include "Streams.h"
+#include "Transaction.h"
+#include "impl/FbClient.h"
+#include "impl/SqlText.h"
+
+#include <algorithm>
+
+namespace {
+
+// The client's segment length is 16-bit.
+constexpr size_t maxSegment = 65535;
+// XSQLVAR::sqllen is a signed 16-bit length.
+constexpr size_t maxTextParameter = 32767;
+
+ISC_QUAD WriteBlob(fb::Attachment& attachment, fb::TransactionHandle& transaction, const std::string& bytes,
+                   const TComponent& source)
+{
+    const fb::Client& client = *attachment.client;
+    fb::BlobHandle blob(client);
+    ISC_QUAD id{};
+    fb::Status status;
+    client.isc_create_blob2(status.Vector(), &attachment.handle, &transaction.handle, &blob.handle, &id, 0,
+                            nullptr);
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+    for (size_t offset = 0; offset < bytes.size();) {
+        const size_t length = std::min(bytes.size() - offset, maxSegment);
+        client.isc_put_segment(status.Vector(), &blob.handle, static_cast<unsigned short>(length),
+                               bytes.data() + offset);
+        if (status.Failed()) throw fb::ServerError(client, status, source);
+        offset += length;
+    }
+    client.isc_close_blob(status.Vector(), &blob.handle);
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+    blob.handle = 0;
+    return id;
+}
+
+int StatementType(const fb::Client& client, fb::StatementHandle& statement, fb::Status& status)
+{
+    const char item = isc_info_sql_stmt_type;
+    char buffer[16] = {};
+    client.isc_dsql_sql_info(status.Vector(), &statement.handle, 1, &item, sizeof buffer, buffer);
+    if (status.Failed() || buffer[0] != isc_info_sql_stmt_type) return 0;
+    const auto length = static_cast<short>(client.isc_vax_integer(buffer + 1, 2));
+    return static_cast<int>(client.isc_vax_integer(buffer + 3, length));
+}
+
+bool IsBlankText(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+} // namespace
+
+void TParam::SetNull()
+{
+    kind_ = Kind::Null;
+    value_.clear();
+}
+
+void TParam::SetAsString(std::string value)
+{
+    kind_ = Kind::String;
+    value_ = std::move(value);
+}
+
+void TParam::LoadFromStream(TStream& stream)
+{
+    std::string bytes(static_cast<size_t>(stream.Size()), '\0');
+    stream.SetPosition(0);
+    stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    kind_ = Kind::Blob;
+    value_ = std::move(bytes);
+}
+
+TQuery::TQuery(TComponent* owner) : TComponent(owner) {}
+
+TQuery::~TQuery()
+{
+    BeginDestruction();
+    statement_.reset();
+}
+
+void TQuery::SetDatabase(TDatabase* database)
+{
+    if (database == database_) return;
+    if (database_) RemoveFreeNotification(database_);
+    database_ = database;
+    if (database_) FreeNotification(database_);
+    statement_.reset();
+}
+
+void TQuery::SetTransaction(TTransaction* transaction)
+{
+    if (transaction == transaction_) return;
+    if (transaction_) RemoveFreeNotification(transaction_);
+    transaction_ = transaction;
+    if (transaction_) FreeNotification(transaction_);
+}
+
+void TQuery::SetSQL(const TStrings& lines)
+{
+    sql_.Assign(lines);
+    text_.clear();
+    for (int i = 0; i < sql_.Count(); ++i) {
+        if (i > 0) text_ += "\r\n";
+        text_ += sql_[i];
+    }
+    params_.clear();
+    if (fb::IsDDLText(text_)) {
+        serverText_ = text_;
+        return;
+    }
+    fb::StatementText found = fb::FindParameters(text_);
+    serverText_ = std::move(found.serverText);
+    params_.resize(found.names.size());
+    for (size_t i = 0; i < found.names.size(); ++i)
+        params_[i].name_ = std::move(found.names[i]);
+}
+
+TParam& TQuery::Params(int index)
+{
+    if (index < 0 || index >= ParamCount())
+        throw EClientError(Name + " :Parameter index " + std::to_string(index) + " is out of range.",
+                           ceParameterIndex);
+    return params_[static_cast<size_t>(index)];
+}
+
+void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transaction)
+{
+    const fb::Client& client = *attachment.client;
+    fb::Status status;
+    if (statement_ && !statement_->BelongsTo(attachment)) statement_.reset();
+    if (!statement_) {
+        auto statement = std::make_unique<fb::StatementHandle>(attachment);
+        client.isc_dsql_allocate_statement(status.Vector(), &attachment.handle, &statement->handle);
+        if (status.Failed()) throw fb::ServerError(client, status, *this);
+        statement_ = std::move(statement);
+    }
+    if (statement_->preparedText == serverText_) return;
+
+    fb::StatementHandle& statement = *statement_;
+    statement.preparedText.clear();
+    statement.inputs.clear();
+    // Past 16 bits the client takes length 0 as "up to the NUL".
+    const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
+    ++prepareCount_;
+    // No output descriptor: nothing here reads result columns.
+    client.isc_dsql_prepare(status.Vector(), &transaction.handle, &statement.handle, length,
+                            serverText_.c_str(), static_cast<unsigned short>(attachment.dialect), nullptr);
+    if (status.Failed()) throw fb::ServerError(client, status, *this);
+    statement.statementType = StatementType(client, statement, status);
+    if (status.Failed()) throw fb::ServerError(client, status, *this);
+
+    fb::Sqlda inputs(ParamCount());
+    client.isc_dsql_describe_bind(status.Vector(), &statement.handle, 1, inputs.get());
+    if (status.Failed()) throw fb::ServerError(client, status, *this);
+    if (inputs.get()->sqld != ParamCount())
+        throw EClientError(Name + " :The server found " + std::to_string(inputs.get()->sqld) +
+                               " parameters in the statement, not " + std::to_string(ParamCount()) + ".",
+                           ceParameterIndex);
+    for (int i = 0; i < ParamCount(); ++i)
+        statement.inputs.push_back(inputs[i]);
+    statement.preparedText = serverText_;
+}
+
+void TQuery::ExecQuery()
+{
+    if (!transaction_) throw EClientError(Name + " :Transaction not assigned.", ceNoTransaction);
+    TDatabase* database = database_ ? database_ : transaction_->DefaultDatabase();
+    if (!database) throw EClientError(Name + " :Database not assigned.", ceNoDatabase);
+    if (!database->Connected()) throw EClientError(Name + " :Database not connected.", ceDatabaseClosed);
+    if (!transaction_->Active())
+        throw EClientError(Name + " :Transaction is not active.", ceTransactionInactive);
+    if (IsBlankText(serverText_)) throw EClientError(Name + " :The statement is empty.", ceEmptyStatement);
+
+    fb::Attachment& attachment = database->Attachment();
+    fb::TransactionHandle& transaction = transaction_->Handle();
+    const fb::Client& client = *attachment.client;
+    Prepare(attachment, transaction);
+
+    const int count = ParamCount();
+    fb::Sqlda input(count);
+    input.get()->sqld = static_cast<ISC_SHORT>(count);
+    std::vector<short> indicators(static_cast<size_t>(count), 0);
+    std::vector<ISC_QUAD> blobIds(static_cast<size_t>(count));
+    // Room for a NULL of whatever type the server described.
+    std::vector<char> nullData(32767 + 2, '\0');
+    static char emptyText = '\0';
+    for (int i = 0; i < count; ++i) {
+        const auto at = static_cast<size_t>(i);
+        TParam& param = params_[at];
+        XSQLVAR& var = input[i];
+        var = statement_->inputs[at];
+        const int described = var.sqltype & ~1;
+        var.sqlind = &indicators[at];
+        if (param.kind_ == TParam::Kind::Null) {
+            var.sqltype = static_cast<ISC_SHORT>(described | 1);
+            var.sqldata = nullData.data();
+            indicators[at] = -1;
+        } else if (param.kind_ == TParam::Kind::Blob || described == SQL_BLOB) {
+            blobIds[at] = WriteBlob(attachment, transaction, param.value_, *this);
+            if (described != SQL_BLOB) {
+                var.sqlsubtype = 0;
+                var.sqlscale = 0;
+            }
+            var.sqltype = SQL_BLOB | 1;
+            var.sqllen = sizeof(ISC_QUAD);
+            var.sqldata = reinterpret_cast<char*>(&blobIds[at]);
+        } else {
+            if (param.value_.size() > maxTextParameter)
+                throw EClientError(Name + " :Parameter " + param.name_ + " is longer than " +
+                                       std::to_string(maxTextParameter) + " bytes.",
+                                   ceParameterTooLong);
+            // The bytes go as they are, in the character set the server
+            // described for the parameter (the connection's, or the
+            // column's when the connection has none).
+            if (described != SQL_TEXT && described != SQL_VARYING) var.sqlsubtype = 0;
+            var.sqltype = SQL_TEXT | 1;
+            var.sqlscale = 0;
+            var.sqllen = static_cast<ISC_SHORT>(param.value_.size());
+            var.sqldata = param.value_.empty() ? &emptyText : param.value_.data();
+        }
+    }
+
+    fb::Status status;
+    client.isc_dsql_execute(status.Vector(), &transaction.handle, &statement_->handle,
+                            static_cast<unsigned short>(attachment.dialect),
+                            count > 0 ? input.get() : nullptr);
+    if (status.Failed()) throw fb::ServerError(client, status, *this);
+    if (statement_->statementType == isc_info_sql_stmt_select ||
+        statement_->statementType == isc_info_sql_stmt_select_for_upd) {
+        // Nothing fetches here: close the cursor so the next execution can
+        // open it again.
+        client.isc_dsql_free_statement(status.Vector(), &statement_->handle, DSQL_close);
+    }
+}
+
+bool TQuery::IsDDL() const
+{
+    return fb::IsDDLText(text_);
+}
+
+void TQuery::ExecuteBatch(const std::vector<std::string>& /*texts*/) {}
+
+void TQuery::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation != TOperation::opRemove) return;
+    if (component == database_) {
+        database_ = nullptr;
+        statement_.reset();
+    }
+    if (component == transaction_) transaction_ = nullptr;
+}

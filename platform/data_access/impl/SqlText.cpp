@@ -1,0 +1,149 @@
+#include "SqlText.h"
+
+#include <array>
+
+namespace fb {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+char Upper(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The end of a quoted run that starts at `start` (a ' or a "), a doubled
+// quote standing for one; the text's end when it never closes.
+size_t QuotedEnd(std::string_view text, size_t start, bool* closed = nullptr)
+{
+    const char quote = text[start];
+    if (closed) *closed = true;
+    for (size_t i = start + 1; i < text.size(); ++i) {
+        if (text[i] != quote) continue;
+        if (i + 1 < text.size() && text[i + 1] == quote) {
+            ++i;
+            continue;
+        }
+        return i + 1;
+    }
+    if (closed) *closed = false;
+    return text.size();
+}
+
+// The end of a comment that starts at `start`, or `start` when none does.
+size_t CommentEnd(std::string_view text, size_t start)
+{
+    if (text.substr(start, 2) == "--") {
+        const size_t end = text.find_first_of("\r\n", start);
+        return end == std::string_view::npos ? text.size() : end;
+    }
+    if (text.substr(start, 2) == "/*") {
+        const size_t end = text.find("*/", start + 2);
+        return end == std::string_view::npos ? text.size() : end + 2;
+    }
+    return start;
+}
+
+size_t SkipBlanksAndComments(std::string_view text, size_t i)
+{
+    while (i < text.size()) {
+        if (IsBlank(text[i])) {
+            ++i;
+            continue;
+        }
+        const size_t end = CommentEnd(text, i);
+        if (end == i) break;
+        i = end;
+    }
+    return i;
+}
+
+// Whether `word` (upper case) stands at `i` as a whole word; the word ends
+// at the text's end or at a blank, a quote, a bracket, a comment's start
+// or a terminator.
+bool WordAt(std::string_view text, size_t i, std::string_view word)
+{
+    if (text.size() - i < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+        if (Upper(text[i + k]) != word[k]) return false;
+    const size_t after = i + word.size();
+    if (after == text.size()) return true;
+    const char c = text[after];
+    return IsBlank(c) || c == '"' || c == '(' || c == '-' || c == '/' || c == ';';
+}
+
+} // namespace
+
+StatementText FindParameters(std::string_view text)
+{
+    StatementText result;
+    std::string& out = result.serverText;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            const size_t end = QuotedEnd(text, i);
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (const size_t end = CommentEnd(text, i); end != i) {
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        const bool colon = c == ':';
+        if (colon && i + 1 < text.size() && text[i + 1] == '"') {
+            bool closed = false;
+            const size_t end = QuotedEnd(text, i + 1, &closed);
+            if (closed) {
+                std::string name;
+                for (size_t k = i + 2; k < end - 1; ++k) {
+                    name += text[k];
+                    if (text[k] == '"') ++k;
+                }
+                result.names.push_back(std::move(name));
+                out += '?';
+                i = end;
+                continue;
+            }
+        }
+        if (c == '?' || (colon && i + 1 < text.size() && IsNameChar(text[i + 1]))) {
+            std::string name;
+            size_t k = i + 1;
+            for (; k < text.size() && IsNameChar(text[k]); ++k)
+                name += Upper(text[k]);
+            result.names.push_back(std::move(name));
+            out += '?';
+            i = k;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    return result;
+}
+
+bool IsDDLText(std::string_view text)
+{
+    static constexpr std::array<std::string_view, 6> words = {"ALTER", "CREATE",  "COMMENT",
+                                                              "DROP",  "DECLARE", "RECREATE"};
+    const size_t start = SkipBlanksAndComments(text, 0);
+    if (start == text.size()) return false;
+    for (std::string_view word : words)
+        if (WordAt(text, start, word)) return true;
+    if (!WordAt(text, start, "SET")) return false;
+    return WordAt(text, SkipBlanksAndComments(text, start + 3), "GENERATOR");
+}
+
+} // namespace fb

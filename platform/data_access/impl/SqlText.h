@@ -1,0 +1,29 @@
+// What the layer reads in a statement's text itself: its parameters and
+// whether it is DDL. One scanner knows the text's lexical rules: string
+// literals, double-quoted identifiers and both kinds of comment.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fb {
+
+struct StatementText {
+    // The text as the server gets it: every parameter replaced by "?".
+    std::string serverText;
+    // One name per parameter occurrence, in text order.
+    std::vector<std::string> names;
+};
+
+// Parameters are ":NAME", ":"Quoted Name"" and "?NAME" or a bare "?",
+// outside literals, quoted identifiers and comments. Unquoted names come
+// in upper case (ASCII only); quoted names keep their case, a doubled
+// quote inside standing for one.
+StatementText FindParameters(std::string_view text);
+
+// Whether the first word after blanks and comments is ALTER, CREATE,
+// COMMENT, DROP, DECLARE or RECREATE, or SET followed by GENERATOR.
+bool IsDDLText(std::string_view text);
+
+} // namespace fb
