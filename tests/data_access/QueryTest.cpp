@@ -1,0 +1,287 @@
+// TQuery against the server: parameter values, blobs, the server's errors
+// and how often a text is prepared.
+#include "FirebirdFixture.h"
+#include "Streams.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using fbtest::FirebirdTest;
+using fbtest::SetText;
+
+class QueryTest : public FirebirdTest {
+protected:
+    void SetUp() override
+    {
+        FirebirdTest::SetUp();
+        if (IsSkipped()) return;
+        database_ = Connect();
+        transaction_ = std::make_unique<TTransaction>(nullptr);
+        transaction_->SetDefaultDatabase(database_.get());
+        query_ = std::make_unique<TQuery>(nullptr);
+        query_->SetDatabase(database_.get());
+        query_->SetTransaction(transaction_.get());
+    }
+
+    void TearDown() override
+    {
+        query_.reset();
+        transaction_.reset();
+        database_.reset();
+        FirebirdTest::TearDown();
+    }
+
+    void Run(const std::string& text)
+    {
+        SetText(*query_, text);
+        RunPrepared();
+    }
+
+    void RunPrepared()
+    {
+        if (!transaction_->Active()) transaction_->StartTransaction();
+        query_->ExecQuery();
+    }
+
+    std::optional<std::string> Value(const std::string& sql)
+    {
+        return QueryValue(*database_, *transaction_, sql);
+    }
+
+    std::unique_ptr<TDatabase> database_;
+    std::unique_ptr<TTransaction> transaction_;
+    std::unique_ptr<TQuery> query_;
+};
+
+TEST_F(QueryTest, StringAndNullParametersRoundTripEightBitBytes)
+{
+    Execute(*database_, {"create table t (id integer, s varchar(300), n integer)"});
+    std::string high;
+    for (int c = 1; c < 256; ++c)
+        high += static_cast<char>(c);
+    const struct {
+        int id;
+        std::optional<std::string> text;
+        std::optional<std::string> number;
+    } rows[] = {
+        {1, "plain", "42"},
+        {2, high, std::nullopt},
+        {3, std::nullopt, "-7"},
+        {4, "", "0"},
+        {5, "quote ' and :colon", std::nullopt},
+    };
+    SetText(*query_, "insert into t (id, s, n) values (:id, :s, ?)");
+    ASSERT_EQ(query_->ParamCount(), 3);
+    for (const auto& row : rows) {
+        query_->Params(0).SetAsString(std::to_string(row.id));
+        if (row.text)
+            query_->Params(1).SetAsString(*row.text);
+        else
+            query_->Params(1).SetNull();
+        if (row.number)
+            query_->Params(2).SetAsString(*row.number);
+        else
+            query_->Params(2).SetNull();
+        RunPrepared();
+    }
+    transaction_->Commit();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        const std::string where = " from t where id = " + std::to_string(row.id);
+        EXPECT_EQ(QueryValue(*database_, "select s" + where), row.text);
+        EXPECT_EQ(QueryValue(*database_, "select n" + where), row.number);
+    }
+}
+
+TEST_F(QueryTest, StringsGoInTheConnectionCharacterSetUnconverted)
+{
+    Execute(*database_, {"create table c (cs varchar(10), s1252 varchar(10) character set win1252, "
+                         "s8 varchar(10) character set utf8, n integer)"});
+    const struct {
+        const char* charSet;
+        const char* column;
+        std::string bytes;
+    } cases[] = {
+        {"", "s1252", "caf\xE9"},         {"WIN1252", "s1252", "caf\xE9"}, {"UTF8", "s8", "caf\xC3\xA9"},
+        {"UTF8", "s1252", "caf\xC3\xA9"}, {"WIN1252", "n", "-12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.charSet) + " into " + c.column);
+        auto database = NewDatabase();
+        database->ConnectParams().SetCharSet(c.charSet);
+        database->SetConnected(true);
+        TTransaction transaction(nullptr);
+        transaction.SetDefaultDatabase(database.get());
+        TQuery query(nullptr);
+        query.SetTransaction(&transaction);
+        SetText(query, std::string("insert into c (") + c.column + ") values (:v) returning " + c.column);
+        query.Params(0).SetAsString(c.bytes);
+        transaction.StartTransaction();
+        query.ExecQuery();
+        EXPECT_EQ(QueryValue(*database, transaction, std::string("select ") + c.column + " from c"), c.bytes);
+        transaction.Rollback();
+    }
+}
+
+TEST_F(QueryTest, BlobParametersAreWrittenWhole)
+{
+    Execute(*database_, {"create table b (id integer, data blob sub_type 0)"});
+    SetText(*query_, "insert into b values (:id, :data)");
+    int id = 0;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{141862}}) {
+        SCOPED_TRACE(size);
+        TMemoryStream stream(static_cast<int64_t>(size));
+        for (size_t i = 0; i < size; ++i)
+            stream.Memory()[i] = static_cast<uint8_t>((i * 7 + i / 256) % 256);
+        if (size > 10) std::memset(stream.Memory() + size / 2, 0, 10);
+        // The whole content counts, wherever the stream stands.
+        stream.SetPosition(static_cast<int64_t>(size / 3));
+        query_->Params(0).SetAsString(std::to_string(++id));
+        query_->Params(1).LoadFromStream(stream);
+        EXPECT_TRUE(query_->Params(1).IsBlob());
+        RunPrepared();
+        const auto stored = Value("select data from b where id = " + std::to_string(id));
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(stored->size(), size);
+        EXPECT_EQ(std::memcmp(stored->data(), stream.Memory(), size), 0);
+    }
+    query_->Params(0).SetAsString("100");
+    query_->Params(1).SetNull();
+    RunPrepared();
+    EXPECT_EQ(Value("select data from b where id = 100"), std::nullopt);
+    EXPECT_EQ(Value("select count(*) from b where data is not null"), "6");
+}
+
+TEST_F(QueryTest, StringForATextBlobColumnBecomesABlob)
+{
+    Execute(*database_, {"create table m (memo blob sub_type text)"});
+    const std::string text = std::string(40000, 'x') + "\xE9nd";
+    SetText(*query_, "insert into m values (?)");
+    query_->Params(0).SetAsString(text);
+    RunPrepared();
+    EXPECT_EQ(Value("select memo from m"), text);
+}
+
+TEST_F(QueryTest, ServerErrorNamesTheOwnersAndEveryMessage)
+{
+    Execute(*database_, {"create table u (id integer not null primary key)", "insert into u values (1)"});
+    TComponent form(nullptr);
+    form.Name = "Form1";
+    auto* scripter = new TComponent(&form);
+    scripter->Name = "SqlScripter1";
+    auto* query = new TQuery(scripter);
+    query->Name = "Query1";
+    query->SetTransaction(transaction_.get());
+    transaction_->StartTransaction();
+    SetText(*query, "insert into u values (1)");
+    try {
+        query->ExecQuery();
+        ADD_FAILURE() << "a duplicate key was accepted";
+    } catch (const EServerError& error) {
+        EXPECT_EQ(error.SQLCode, -803);
+        std::vector<std::string> lines;
+        for (size_t start = 0;;) {
+            const size_t end = error.Message.find('\n', start);
+            lines.push_back(error.Message.substr(start, end - start));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        ASSERT_GE(lines.size(), 3u) << error.Message;
+        EXPECT_EQ(lines[0], "Form1.SqlScripter1:");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            ASSERT_FALSE(lines[i].empty());
+            EXPECT_TRUE(lines[i][0] < 'a' || lines[i][0] > 'z');
+            EXPECT_EQ(lines[i].back(), '.');
+        }
+        EXPECT_NE(error.Message.find("PRIMARY or UNIQUE KEY"), std::string::npos) << error.Message;
+        EXPECT_NE(error.Message.find("\"U\""), std::string::npos) << error.Message;
+        EXPECT_EQ(error.Message.find("-803"), std::string::npos) << error.Message;
+    }
+    // The failed statement leaves the transaction to its caller.
+    EXPECT_TRUE(transaction_->Active());
+}
+
+TEST_F(QueryTest, ExecutesOnlyInAnActiveTransaction)
+{
+    SetText(*query_, "select 1 from rdb$database");
+    try {
+        query_->ExecQuery();
+        ADD_FAILURE() << "executed without a started transaction";
+    } catch (const EClientError& error) {
+        EXPECT_EQ(error.SQLCode, ceTransactionInactive);
+    }
+    EXPECT_FALSE(transaction_->Active());
+
+    TQuery orphan(nullptr);
+    SetText(orphan, "select 1 from rdb$database");
+    EXPECT_THROW(orphan.ExecQuery(), EClientError);
+}
+
+TEST_F(QueryTest, PreparesEachNewTextOnce)
+{
+    Execute(*database_, {"create table t (a integer)"});
+    SetText(*query_, "insert into t values (:a)");
+    for (int i = 0; i < 3; ++i) {
+        query_->Params(0).SetAsString(std::to_string(i));
+        RunPrepared();
+    }
+    EXPECT_EQ(query_->PrepareCount(), 1);
+    // The same lines again are no new text.
+    SetText(*query_, "insert into t values (:a)");
+    query_->Params(0).SetAsString("3");
+    RunPrepared();
+    EXPECT_EQ(query_->PrepareCount(), 1);
+    // A select's cursor is closed after each execution, so it runs again.
+    for (int i = 0; i < 2; ++i)
+        Run("select a from t");
+    EXPECT_EQ(query_->PrepareCount(), 2);
+    Run("insert into t values (4)");
+    EXPECT_EQ(query_->PrepareCount(), 3);
+    EXPECT_EQ(Value("select count(*) from t"), "5");
+
+    // A new connection needs a new prepare.
+    transaction_->Commit();
+    database_->SetConnected(false);
+    database_->SetConnected(true);
+    RunPrepared();
+    EXPECT_EQ(query_->PrepareCount(), 4);
+}
+
+TEST_F(QueryTest, MultiLineTextAndDdlReachTheServer)
+{
+    TStringList lines;
+    lines.Add("create procedure twice (a integer) returns (b integer) as");
+    lines.Add("begin");
+    lines.Add("  b = :a * 2; -- a PSQL variable, not a parameter");
+    lines.Add("  suspend;");
+    lines.Add("end");
+    query_->SetSQL(lines);
+    EXPECT_TRUE(query_->IsDDL());
+    RunPrepared();
+    transaction_->Commit();
+    EXPECT_EQ(QueryValue(*database_, "select b from twice(21)"), "42");
+}
+
+TEST_F(QueryTest, ExecuteBatchRunsNothing)
+{
+    Execute(*database_, {"create table t (a integer)"});
+    query_->ExecuteBatch({"insert into t values (1)", "insert into t values (2)"});
+    EXPECT_FALSE(transaction_->Active());
+    EXPECT_EQ(QueryValue(*database_, "select count(*) from t"), "0");
+}
+
+TEST_F(QueryTest, ForgetsDestroyedDatabaseAndTransaction)
+{
+    auto transaction = std::make_unique<TTransaction>(nullptr);
+    query_->SetTransaction(transaction.get());
+    transaction.reset();
+    EXPECT_EQ(query_->Transaction(), nullptr);
+    database_.reset();
+    EXPECT_EQ(query_->Database(), nullptr);
+}
+
+} // namespace
