@@ -78,6 +78,30 @@ TEST_F(TransactionTest, EveryStartFillsTheReadCommittedParameters)
     transaction.Rollback();
 }
 
+TEST_F(TransactionTest, DefaultModeTakesTRParamsAsTheyAre)
+{
+    TTransaction transaction(nullptr);
+    transaction.SetDefaultDatabase(database_.get());
+    transaction.TPBMode = TTPBMode::tpbDefault;
+    transaction.TRParams().Assign(std::vector<std::string>{"isc_tpb_concurrency", "nowait", "bogus"});
+    try {
+        transaction.StartTransaction();
+        ADD_FAILURE() << "started with an unknown item";
+    } catch (const EClientError& error) {
+        EXPECT_EQ(error.Message, "TPB Constant (bogus) is unknown.");
+        EXPECT_EQ(error.SQLCode, ceUnknownTpbConstant);
+    }
+    EXPECT_FALSE(transaction.Active());
+    transaction.TRParams().Delete(2);
+    transaction.StartTransaction();
+    // Isolation mode 1 is concurrency (snapshot).
+    EXPECT_EQ(QueryValue(*database_, transaction,
+                         "select mon$isolation_mode from mon$transactions where mon$transaction_id = "
+                         "current_transaction"),
+              "1");
+    transaction.Rollback();
+}
+
 TEST_F(TransactionTest, RefusalsAndTheirWords)
 {
     TTransaction transaction(nullptr);
