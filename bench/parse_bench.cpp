@@ -24,4 +24,28 @@ static void ParseSeedShapedScript(benchmark::State& state)
 }
 BENCHMARK(ParseSeedShapedScript)->Unit(benchmark::kMillisecond);
 
+// The built-in seed script itself, loaded as the window loads it.
+static void ParseBuiltInSeedScript(benchmark::State& state)
+{
+    TStringList lines;
+    try {
+        lines.LoadFromFile(SEED_SCRIPT_FILE);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    const int64_t bytes = static_cast<int64_t>(lines.Text().size());
+    TSqlScriptParser parser;
+    TScriptMap map;
+    for (auto _ : state) {
+        char term = ';';
+        parser.Parse(lines, term, map, true);
+        benchmark::DoNotOptimize(map.data());
+    }
+    state.counters["lines"] = lines.Count();
+    state.counters["statements"] = static_cast<double>(map.size());
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(ParseBuiltInSeedScript)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -69,9 +69,8 @@ TEST(StatementKindAt, FindsTheTwentyTwoKeywordsInEitherCase)
 TEST(StatementKindAt, AnythingElseIsOther)
 {
     for (const char* line : {"COMMITTED", "CONNECTION", "SETTINGS", "DROPPED", "SELECT 1", "WITH X AS", "1", "'x'",
-                             "ALTER!", "\xc9XECUTE", "UPDATE,", "Zebra", ""}) {
-        if (*line) EXPECT_EQ(TSqlScriptParser::StatementKindAt(line, 1), stOther) << line;
-    }
+                             "ALTER!", "\xc9XECUTE", "UPDATE,", "Zebra"})
+        EXPECT_EQ(TSqlScriptParser::StatementKindAt(line, 1), stOther) << line;
     EXPECT_EQ(TSqlScriptParser::StatementKindAt("ALTER^", 1), stAlter);
     EXPECT_EQ(TSqlScriptParser::StatementKindAt("INSERT/* x */", 1), stDML);
     EXPECT_EQ(TSqlScriptParser::StatementKindAt("DELETE--x", 1), stDML);
