@@ -25,7 +25,7 @@ export ISC_USER=$FB_TEST_USER ISC_PASSWORD=$FB_TEST_PASSWORD
 
 "$build/bench/seed-shaped-script" --null-blobs "$work/script.sql"
 # isql has no blob file command; every reference is NULL here anyway.
-grep -v '^SET BLOBFILE' "$work/script.sql" >"$work/isql.sql"
+grep -av '^SET BLOBFILE' "$work/script.sql" >"$work/isql.sql"
 
 fresh_database()
 {
