@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 using enum TStatementKind;
 using enum TObjectKind;
@@ -375,9 +376,15 @@ void TSqlScriptParser::Parse(const TStrings& lines, char& term, TScriptMap& map,
 
     // The characters that matter inside a statement that is no SET statement.
     std::array<bool, 256> endsOrOpens{};
+    char endsOrOpensSet[6] = {};  // the same characters, for strcspn
     auto markEndsOrOpens = [&] {
         endsOrOpens.fill(false);
-        for (char c : {'\'', '"', '-', '/', term}) endsOrOpens[static_cast<unsigned char>(c)] = true;
+        int n = 0;
+        for (char c : {'\'', '"', '-', '/', term}) {
+            endsOrOpens[static_cast<unsigned char>(c)] = true;
+            if (c != '\0') endsOrOpensSet[n++] = c;
+        }
+        endsOrOpensSet[n] = '\0';
     };
     markEndsOrOpens();
 
@@ -449,8 +456,9 @@ void TSqlScriptParser::Parse(const TStrings& lines, char& term, TScriptMap& map,
 
             if (termChange == TermChange::Off && !endsOrOpens[static_cast<unsigned char>(c)]) {
                 // Skip to the next character that can end the statement or
-                // open a string or comment.
-                while (col < length && !endsOrOpens[static_cast<unsigned char>(line[static_cast<size_t>(col)])]) ++col;
+                // open a string or comment (a NUL byte stops strcspn too; the
+                // scan then steps over it and skips again).
+                col += static_cast<int>(std::strcspn(line.c_str() + col, endsOrOpensSet));
                 continue;
             }
 

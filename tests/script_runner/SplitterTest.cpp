@@ -84,6 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
               {{P(1, 0), P(9, 6)}}}),
     [](const auto& info) { return info.param.name; });
 
+TEST(Splitter, ANulByteIsAnOrdinaryCharacter)
+{
+    auto parsed = Parse(std::string("SELECT 1\0 FROM R; COMMIT;\nSELECT '\0;' FROM R;", 45));
+    ASSERT_EQ(parsed->error, "");
+    ASSERT_EQ(Spans(*parsed).size(), 3u);
+    EXPECT_EQ(parsed->map[0].EndPos, P(16, 0));
+    EXPECT_EQ(parsed->map[1].Kind, stCommit);
+    EXPECT_EQ(parsed->map[2].EndPos, P(18, 1));
+}
+
 TEST(Splitter, ProvisionalKindsAndClassification)
 {
     auto partial = Parse("COMMIT", ';', false);
