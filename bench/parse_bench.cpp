@@ -1,14 +1,15 @@
-// Parsing a seed-shaped script: the whole split and classification.
+// Parsing a whole seed script: the split and the classification of every
+// statement, as the component's first run does it.
 #include "SeedShapedScript.h"
 #include "SqlScriptParser.h"
 #include "StringList.h"
 
 #include <benchmark/benchmark.h>
 
-static void ParseSeedShapedScript(benchmark::State& state)
+namespace {
+
+void ParseLines(benchmark::State& state, const TStringList& lines)
 {
-    TStringList lines;
-    lines.Assign(SeedShapedScript());
     const int64_t bytes = static_cast<int64_t>(lines.Text().size());
     TSqlScriptParser parser;
     TScriptMap map;
@@ -22,10 +23,17 @@ static void ParseSeedShapedScript(benchmark::State& state)
     state.counters["statements"] = static_cast<double>(map.size());
     state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(ParseSeedShapedScript)->Unit(benchmark::kMillisecond);
 
-// The built-in seed script itself, loaded as the window loads it.
-static void ParseBuiltInSeedScript(benchmark::State& state)
+// A script generated in the seed script's shape.
+void ParseSeedShapedScript(benchmark::State& state)
+{
+    TStringList lines;
+    lines.Assign(SeedShapedScript());
+    ParseLines(state, lines);
+}
+
+// The built-in seed script itself.
+void ParseBuiltInSeedScript(benchmark::State& state)
 {
     TStringList lines;
     try {
@@ -34,18 +42,12 @@ static void ParseBuiltInSeedScript(benchmark::State& state)
         state.SkipWithError(e.what());
         return;
     }
-    const int64_t bytes = static_cast<int64_t>(lines.Text().size());
-    TSqlScriptParser parser;
-    TScriptMap map;
-    for (auto _ : state) {
-        char term = ';';
-        parser.Parse(lines, term, map, true);
-        benchmark::DoNotOptimize(map.data());
-    }
-    state.counters["lines"] = lines.Count();
-    state.counters["statements"] = static_cast<double>(map.size());
-    state.SetBytesProcessed(state.iterations() * bytes);
+    ParseLines(state, lines);
 }
+
+} // namespace
+
+BENCHMARK(ParseSeedShapedScript)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseBuiltInSeedScript)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // The catalogue check, on the committed resources and on copies of them with
 // one invariant broken each; and the catalogue-check command's exit codes.
 #include "CatalogueCheck.h"
+#include "RunCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -162,23 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, BrokenCatalogue, testing::ValuesIn(kBreakage
                          [](const testing::TestParamInfo<Breakage>& info) { return info.param.name; });
 
 // The command, run as a user runs it.
-struct ToolRun {
-    std::string output;
-    int status;
-};
-
-ToolRun RunTool(const std::string& arguments)
+CommandRun RunTool(const std::string& arguments)
 {
-    std::string command = std::string(CATALOGUE_CHECK_TOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{"", -1};
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(std::string(CATALOGUE_CHECK_TOOL) + " " + arguments);
 }
 
 TEST(CatalogueCheckTool, ExitsZeroOnTheCommittedResources)

@@ -1,7 +1,7 @@
 // The script-map tool, run as a user runs it.
-#include <gtest/gtest.h>
+#include "RunCommand.h"
 
-#include <sys/wait.h>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
@@ -11,22 +11,9 @@
 
 namespace {
 
-struct ToolRun {
-    std::string output;
-    int status;
-};
-
-ToolRun RunTool(const std::string& arguments)
+CommandRun RunTool(const std::string& arguments)
 {
-    std::string command = std::string(SCRIPT_MAP_TOOL) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ToolRun run{"", -1};
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return RunCommand(std::string(SCRIPT_MAP_TOOL) + " " + arguments);
 }
 
 class ScriptMapTool : public testing::Test {
@@ -45,7 +32,7 @@ protected:
 TEST_F(ScriptMapTool, PrintsOneLinePerStatementAndTheFinalTerminator)
 {
     auto file = Write("CREATE TABLE \"T\xe9\" (A INT);\r\nSET TERM ^ ;\r\nCOMMIT^\r\nSELECT 1\r\n");
-    ToolRun run = RunTool(file);
+    CommandRun run = RunTool(file);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "1\t1,0\t25,0\tstCreate\tokTable\tT\xe9\n"
                           "2\t1,2\t6,2\tstCommit\tokDatabase\t\n"
@@ -59,14 +46,14 @@ TEST_F(ScriptMapTool, PrintsOneLinePerStatementAndTheFinalTerminator)
 
 TEST_F(ScriptMapTool, ReportsAParseErrorAfterTheEntriesKept)
 {
-    ToolRun run = RunTool(Write("COMMIT;\nCONNECT 'x;\n"));
+    CommandRun run = RunTool(Write("COMMIT;\nCONNECT 'x;\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "1\t1,0\t6,0\tstCommit\tokDatabase\t\n2\t1,1\t11,1\tstConnect\tokDatabase\t\nerror\tCan't find end token\n");
 }
 
 TEST_F(ScriptMapTool, UnreadableFileOrBadArgumentsExitWithTwo)
 {
-    ToolRun missing = RunTool("/nonexistent/script.sql");
+    CommandRun missing = RunTool("/nonexistent/script.sql");
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.output.find("Cannot open file \"/nonexistent/script.sql\""), std::string::npos) << missing.output;
     EXPECT_EQ(RunTool("").status, 2);

@@ -1,7 +1,6 @@
 // The script-run tool, run as a user runs it, against the test server.
 #include "FirebirdFixture.h"
-
-#include <sys/wait.h>
+#include "RunCommand.h"
 
 #include <array>
 #include <cstdio>
@@ -9,11 +8,6 @@
 #include <fstream>
 
 namespace {
-
-struct ToolRun {
-    std::string output;
-    int status;
-};
 
 class ScriptRunTool : public fbtest::FirebirdTest {
 protected:
@@ -31,20 +25,12 @@ protected:
         FirebirdTest::TearDown();
     }
 
-    ToolRun Run(const std::string& text, const std::string& options = "", const std::string& database = "")
+    CommandRun Run(const std::string& text, const std::string& options = "", const std::string& database = "")
     {
         std::ofstream(script_, std::ios::binary) << text;
-        std::string command = std::string(SCRIPT_RUN_TOOL) + " --user " + server_.user + " --password " +
-                              server_.password + " " + options + " '" + (database.empty() ? DBName() : database) +
-                              "' '" + script_ + "' 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ToolRun run{"", -1};
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.output.append(buffer.data(), n);
-        int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
+        return RunCommand(std::string(SCRIPT_RUN_TOOL) + " --user " + server_.user + " --password " +
+                          server_.password + " " + options + " '" + (database.empty() ? DBName() : database) + "' '" +
+                          script_ + "'");
     }
 
     std::string script_;
@@ -52,7 +38,7 @@ protected:
 
 TEST_F(ScriptRunTool, PrintsEveryEventOfTheRun)
 {
-    ToolRun run = Run("INSERT INTO T\r\n  VALUES (1);\r\nSET NAMES\tX;\r\nINSERT INTO T VALUES (1);\r\nCOMMIT;\r\n");
+    CommandRun run = Run("INSERT INTO T\r\n  VALUES (1);\r\nSET NAMES\tX;\r\nINSERT INTO T VALUES (1);\r\nCOMMIT;\r\n");
     EXPECT_EQ(run.status, 0);
     const std::string expected = "before\t1\t1\tstDML\tokNone\t\tINSERT INTO T\\n  VALUES (1)\n"
                                  "after\t1\t1\n"
@@ -65,7 +51,7 @@ TEST_F(ScriptRunTool, PrintsEveryEventOfTheRun)
 
 TEST_F(ScriptRunTool, ContinuesAndKeepsTheTransactionWhenAsked)
 {
-    ToolRun run = Run("INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\nCOMMIT;\n",
+    CommandRun run = Run("INSERT INTO T VALUES (1);\nINSERT INTO T VALUES (1);\nINSERT INTO T VALUES (2);\nCOMMIT;\n",
                       "--continue --keep-transaction");
     EXPECT_NE(run.output.find("before\t4\t4\tstCommit"), std::string::npos) << run.output;
     auto database = Connect();
@@ -78,7 +64,7 @@ TEST_F(ScriptRunTool, ContinuesAndKeepsTheTransactionWhenAsked)
 
 TEST_F(ScriptRunTool, ReportsAnExceptionThatLeavesTheRun)
 {
-    ToolRun run = Run("SET SQL DIALECT x;\n");
+    CommandRun run = Run("SET SQL DIALECT x;\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("exception\t'x' is not a valid integer value\n"), std::string::npos) << run.output;
 }
