@@ -129,16 +129,24 @@ void AppFixture::TearDown()
 {
     delete form;
     form = nullptr;
-    UnregisterResource(SeedScriptResource, RT_RCDATA);
-    UnregisterResource("#" + std::to_string(ReportArchiveResource), RT_RCDATA);
+    if (registeredResources_) {
+        UnregisterResource(SeedScriptResource, RT_RCDATA);
+        UnregisterResource("#" + std::to_string(ReportArchiveResource), RT_RCDATA);
+    }
     SetConnectionSettingsFileName("");
     SetDriveRoot('c', "");
 }
 
 void AppFixture::CreateForm()
 {
+    registeredResources_ = true;
     RegisterResource(SeedScriptResource, RT_RCDATA, script.data(), script.size());
     RegisterResource("#" + std::to_string(ReportArchiveResource), RT_RCDATA, archive.data(), archive.size());
+    form = new TForm1(Application);
+}
+
+void AppFixture::CreateFormWithProgramResources()
+{
     form = new TForm1(Application);
 }
 

@@ -50,6 +50,9 @@ protected:
     // Creates the window with the script and archive registered as its
     // resources (the fixture keeps their bytes alive).
     void CreateForm();
+    // Creates the window with the resources the program links (the test
+    // executable links program_resources); they stay registered afterwards.
+    void CreateFormWithProgramResources();
 
     // Points the window at the test database (server and path fields).
     void UseDatabase(const TestDatabase& database);
@@ -72,6 +75,9 @@ protected:
     std::vector<std::vector<std::string>> logAtStatement;
     std::vector<std::string> errorMessages;
     std::vector<std::pair<bool, bool>> answersLeft;
+
+private:
+    bool registeredResources_ = false;
 };
 
 std::string CurrentTestName();
