@@ -57,6 +57,24 @@ public:
     // Connect refuses an empty DBName with "Database name is missing.".
     void SetConnected(bool connected);
 
+    // Sends the server "CREATE DATABASE '<DBName>' " and every line of
+    // DBParams followed by CR LF, under SQLDialect and outside any
+    // transaction, and leaves the connection attached to the new database.
+    // Refused while connected with "Cannot perform operation -- DB is
+    // currently open.".
+    void CreateDatabase();
+    // Whether the create found a Firebird server of 2.1 or later, a new
+    // database of on-disk structure 11.1 or later, and an attachment in
+    // NONE, UNICODE_FSS or UTF8: false until a create computes it.
+    bool UnicodeCapable() const { return unicodeCapable_; }
+    // The character-set number of the attachment (database information item
+    // isc_info_att_charset); -1 when the server's answer does not hold it.
+    int AttachmentCharSet();
+    // Has the server delete the attached database and leaves the connection
+    // detached. Refused when detached with "<owners>.<name>: Cannot perform
+    // operation -- DB is not open.".
+    void DropDatabase();
+
     // The client library's file name.
     std::string LibraryName = "libfbclient.so.2";
 
@@ -66,9 +84,14 @@ public:
     void RemoveTransaction(TTransaction* transaction);
 
 private:
+    void EndTransactions();
+    // The answer to one database information item, from after its length.
+    std::string DatabaseInfo(char item);
+
     std::string dbName_;
     TStringList dbParams_;
     int sqlDialect_ = 3;
+    bool unicodeCapable_ = false;
     std::unique_ptr<fb::Attachment> attachment_;
     std::vector<TTransaction*> transactions_;
 };

@@ -236,6 +236,30 @@ protected:
     std::unique_ptr<DatabaseGuard> guard_;
 };
 
+// A database file that a test makes through the code under test (CREATE
+// DATABASE) under the server's folder: whatever the test leaves behind is
+// removed when the guard ends.
+class ScratchDatabaseFile {
+public:
+    ScratchDatabaseFile(const Server& server, const std::string& name)
+        : path_(server.dir + "/" + name + ".fdb"), address_(server.Address(path_))
+    {
+        std::filesystem::remove(path_);
+    }
+    ScratchDatabaseFile(const ScratchDatabaseFile&) = delete;
+    ScratchDatabaseFile& operator=(const ScratchDatabaseFile&) = delete;
+    ~ScratchDatabaseFile() { std::filesystem::remove(path_); }
+
+    const std::string& Path() const { return path_; }
+    // The name a connection gives the server: host/port:path.
+    const std::string& Address() const { return address_; }
+    bool Exists() const { return std::filesystem::exists(path_); }
+
+private:
+    std::string path_;
+    std::string address_;
+};
+
 // A statement on `database` in `transaction`, text and all.
 inline void SetText(TQuery& query, const std::string& text)
 {

@@ -28,6 +28,7 @@ struct Client {
     FB_CLIENT_FUNCTION(isc_attach_database)
     FB_CLIENT_FUNCTION(isc_detach_database)
     FB_CLIENT_FUNCTION(isc_drop_database)
+    FB_CLIENT_FUNCTION(isc_database_info)
     FB_CLIENT_FUNCTION(isc_start_multiple)
     FB_CLIENT_FUNCTION(isc_commit_transaction)
     FB_CLIENT_FUNCTION(isc_rollback_transaction)
