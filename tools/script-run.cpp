@@ -4,11 +4,15 @@
 //   script-run [--user U] [--password P] [--from N] [--continue]
 //              [--keep-transaction] DATABASE FILE
 //
-// User and password default to ISC_USER and ISC_PASSWORD.
+// User and password default to ISC_USER and ISC_PASSWORD. File names with a
+// drive letter (the seed script's "C:\rel_inicial.lob") name files in the
+// drive's folder, as they do for the window.
 #include "Database.h"
+#include "DriveLetters.h"
 #include "DatabaseErrors.h"
 #include "Exceptions.h"
 #include "SqlScripter.h"
+#include "Streams.h"
 #include "StringList.h"
 
 #include <cstdio>
@@ -92,6 +96,8 @@ int main(int argc, char** argv)
         else positional[positionals++] = argv[i];
     }
     if (positionals != 2) return Usage();
+
+    SetFileNameResolver(ResolveDriveName);
 
     TComponent form(nullptr);
     form.Name = "Form1";

@@ -35,7 +35,7 @@ QString Joined(const std::vector<std::string>& parts)
 }
 } // namespace
 
-TMemoStrings::TMemoStrings(QPlainTextEdit& edit) : edit_(edit)
+TMemoStrings::TMemoStrings(QPlainTextEdit& edit) : edit_(edit), flushContext_(std::make_unique<QObject>())
 {
     watch_ = QObject::connect(
         edit_.document(), &QTextDocument::contentsChange, &edit_,
@@ -49,6 +49,7 @@ TMemoStrings::~TMemoStrings()
 
 bool TMemoStrings::EndsWithBreak() const
 {
+    if (!pending_.isEmpty()) return pending_.endsWith(QChar('\n'));
     const QTextDocument* document = edit_.document();
     return document->characterCount() > 1 && document->lastBlock().length() == 1;
 }
@@ -60,36 +61,65 @@ void TMemoStrings::Insert(int index, std::string line)
     auto parts = SplitAtCrLf(line + "\r\n");
     if (parts.empty()) parts.emplace_back();
 
-    QTextDocument* document = edit_.document();
-    QTextCursor cursor(document);
     QString text = Joined(parts);
+    WillChange();
     if (index < Count()) {
+        Flush();
+        QTextDocument* document = edit_.document();
+        QTextCursor cursor(document);
         cursor.setPosition(document->findBlockByNumber(index).position());
         text += QChar('\n');
+        editing_ = true;
+        cursor.insertText(text);
+        editing_ = false;
+        blockCount_ = document->blockCount();
+        edit_.setTextCursor(cursor);
     } else {
-        cursor.movePosition(QTextCursor::End);
         // A last line without a break gets one before the new text instead.
         if (Count() > 0 && !EndsWithBreak())
             text.prepend(QChar('\n'));
         else
             text += QChar('\n');
+        AppendLater(text);
     }
-
-    WillChange();
-    editing_ = true;
-    cursor.insertText(text);
-    editing_ = false;
-    blockCount_ = document->blockCount();
     lines_.insert(lines_.begin() + index, std::make_move_iterator(parts.begin()),
                   std::make_move_iterator(parts.end()));
+    DidChange();
+}
+
+void TMemoStrings::AppendLater(const QString& text)
+{
+    // A run logs thousands of statements without returning to the message
+    // loop, and nobody sees the control before it does: collect the text
+    // and give it to the control in one insertion when the loop runs again
+    // (or when someone looks at the control first). A log that is cleared
+    // before then never costs the control anything.
+    pending_ += text;
+    if (flushQueued_) return;
+    flushQueued_ = true;
+    QMetaObject::invokeMethod(flushContext_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void TMemoStrings::Flush()
+{
+    flushQueued_ = false;
+    if (pending_.isEmpty()) return;
+    QTextDocument* document = edit_.document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    editing_ = true;
+    cursor.insertText(pending_);
+    editing_ = false;
+    pending_.clear();
+    blockCount_ = document->blockCount();
     // The caret goes where the text went, and the view follows it.
     edit_.setTextCursor(cursor);
-    DidChange();
 }
 
 void TMemoStrings::Delete(int index)
 {
     if (index < 0 || index >= Count()) return;
+    Flush();
     QTextDocument* document = edit_.document();
     QTextBlock block = document->findBlockByNumber(index);
     QTextBlock next = block.next();
@@ -115,6 +145,7 @@ void TMemoStrings::Delete(int index)
 void TMemoStrings::Put(int index, std::string line)
 {
     if (index < 0 || index >= Count()) return;
+    Flush();
     QTextDocument* document = edit_.document();
     QTextBlock block = document->findBlockByNumber(index);
     QTextCursor cursor(document);
@@ -134,8 +165,9 @@ void TMemoStrings::Put(int index, std::string line)
 
 void TMemoStrings::Clear()
 {
-    if (lines_.empty() && edit_.document()->isEmpty()) return;
+    if (lines_.empty() && pending_.isEmpty() && edit_.document()->isEmpty()) return;
     WillChange();
+    pending_.clear();
     editing_ = true;
     edit_.clear();
     editing_ = false;
@@ -157,6 +189,8 @@ std::string TMemoStrings::ControlText() const
 void TMemoStrings::ContentsChanged(int position, int, int added)
 {
     if (editing_) return;
+    // Typing reaches the control only from the message loop, which has
+    // given it the collected text before.
     // The operator typed. Within one line (the common case) only that line
     // is read again; anything larger reads them all.
     QTextDocument* document = edit_.document();
@@ -194,3 +228,9 @@ TMemo::TMemo(TComponent* owner)
 }
 
 TMemo::~TMemo() = default;
+
+QPlainTextEdit* TMemo::TextEdit() const
+{
+    lines_->Flush();
+    return edit_;
+}

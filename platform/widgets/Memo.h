@@ -1,12 +1,16 @@
-// The memo control and its lines. The lines are a TStrings whose every
-// change goes straight into the text control, one edit per change, so that
-// a log that grows by thousands of additions costs one insertion each.
+// The memo control and its lines. The lines are a TStrings whose changes go
+// into the text control: lines added at the end are given to it together
+// when the message loop next runs (or when someone looks at the control), so
+// that a run that logs thousands of statements costs the control one
+// insertion, and none when the log is cleared before the loop runs.
 #pragma once
 
 #include "Controls.h"
 #include "StringList.h"
 
 #include <QMetaObject>
+#include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -29,16 +33,25 @@ public:
     // CR LF, except a last line that the operator left without a break.
     std::string ControlText() const;
 
+    // Gives the control the lines added since it was last brought up to date.
+    void Flush();
+
 private:
     void ContentsChanged(int position, int removed, int added);
     // Reads every line back from the control.
     void Reload();
     bool EndsWithBreak() const;
+    void AppendLater(const QString& text);
 
     QPlainTextEdit& edit_;
     QMetaObject::Connection watch_;
     bool editing_ = false;
     int blockCount_ = 1;
+    // Text added at the end that the control has not been given yet.
+    QString pending_;
+    bool flushQueued_ = false;
+    // Queued flushes die with it.
+    std::unique_ptr<QObject> flushContext_;
 };
 
 // Long lines wrap; no scroll bars; the operator may type; no length limit;
@@ -49,7 +62,8 @@ public:
     ~TMemo() override;
 
     TMemoStrings& Lines() { return *lines_; }
-    QPlainTextEdit* TextEdit() const { return edit_; }
+    // The control, up to date with the lines.
+    QPlainTextEdit* TextEdit() const;
 
 private:
     QPlainTextEdit* edit_;
