@@ -8,6 +8,8 @@
 #include "Transaction.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 
 using enum TStatementKind;
 
@@ -34,10 +36,67 @@ std::string_view Slice(std::string_view text, size_t from, size_t count)
 
 constexpr uint32_t largestBlobRange = 0x7FFFFFFF;
 
-// An error of a command that the component does not carry out.
-[[noreturn]] void Unavailable(const char* command)
+// A file that names itself would otherwise nest until the stack gives out.
+constexpr int maxInputDepth = 64;
+
+// The UPDATE statement that DESCRIBE runs for an object kind, or none.
+const char* DescribeStatement(TObjectKind kind)
 {
-    throw Exception(std::string("The ") + command + " command is not available in this script runner");
+    switch (kind) {
+    case TObjectKind::okDomain:
+        return "UPDATE RDB$FIELDS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$FIELD_NAME =:FIELD)";
+    case TObjectKind::okTable:
+    case TObjectKind::okView:
+        return "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION =:DESCR WHERE RDB$RELATION_NAME =:TABNAME";
+    case TObjectKind::okProcedure:
+        return "UPDATE RDB$PROCEDURES SET RDB$DESCRIPTION =:DESCR WHERE (RDB$PROCEDURE_NAME =:PROCNAME)";
+    case TObjectKind::okTrigger:
+        return "UPDATE RDB$TRIGGERS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$TRIGGER_NAME =:TR_NAME)";
+    case TObjectKind::okFunction:
+        return "update RDB$FUNCTIONS set RDB$DESCRIPTION = ?DESC where (RDB$FUNCTION_NAME = ?FUNC_NAME)";
+    case TObjectKind::okException:
+        return "UPDATE RDB$EXCEPTIONS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$EXCEPTION_NAME =:EXC_NAME)";
+    case TObjectKind::okGenerator:
+        return "update RDB$GENERATORS SET RDB$DESCRIPTION = ?DESC where (RDB$GENERATOR_NAME = ?GEN_NAME)";
+    case TObjectKind::okField:
+        return "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION =:DESCR "
+               "WHERE (RDB$RELATION_NAME =:TABNAME) and (RDB$FIELD_NAME =:FIELD)";
+    case TObjectKind::okParameter:
+        return "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION =:DESCR "
+               "WHERE (RDB$PROCEDURE_NAME =:PROCNAME) and(RDB$PARAMETER_NAME =:FIELD)";
+    default:
+        return nullptr;
+    }
+}
+
+// A description written between apostrophes loses them, and each doubled
+// apostrophe inside stands for one. Text that does not open with an
+// apostrophe, and an empty quoted text, stay as written; a quote that never
+// closes keeps everything after the opening apostrophe but the last
+// character.
+std::string DescriptionText(const std::string& text)
+{
+    if (text.empty() || text[0] != '\'') return text;
+    std::string inner;
+    for (size_t i = 1; i < text.size(); ++i) {
+        if (text[i] != '\'') {
+            inner += text[i];
+            continue;
+        }
+        if (i + 1 < text.size() && text[i + 1] == '\'') {
+            inner += '\'';
+            ++i;
+            continue;
+        }
+        return i == 1 ? text : inner;
+    }
+    return text.substr(1, text.size() - 2);
+}
+
+// The system's text for a file that INPUT cannot open or read.
+std::string FileErrorText(int error)
+{
+    return error == ENOENT || error == ENOTDIR ? "File not found" : SysErrorMessage(error);
 }
 
 } // namespace
@@ -245,17 +304,23 @@ void TSqlScripter::ExecuteStatement(TStrings* statement, const TStatementDesc* d
 
     switch (desc->Kind) {
     case stConnect:
-        Unavailable("CONNECT");
+        ExecuteConnect(*desc, index, *workList);
+        break;
     case stDisconnect:
-        Unavailable("DISCONNECT");
+        if (database_) database_->SetConnected(false);
+        break;
     case stReconnect:
-        Unavailable("RECONNECT");
+        Reconnect();
+        break;
     case stCreateDatabase:
-        Unavailable("CREATE DATABASE");
+        ExecuteCreateDatabase(*desc, index, *workList);
+        break;
     case stDropDatabase:
-        Unavailable("DROP DATABASE");
+        ExecuteDropDatabase();
+        break;
     case stDescribe:
-        Unavailable("DESCRIBE");
+        ExecuteDescribe(*desc, *workList);
+        break;
     case stCommit:
         ExecuteCommit(*desc, index, *workList);
         break;
@@ -267,9 +332,11 @@ void TSqlScripter::ExecuteStatement(TStrings* statement, const TStatementDesc* d
     case stSet:
         ExecuteSet(*desc);
         break;
-    case stInput:
-        if (!parser_->NextToken(desc->StartPos, desc->EndPos).IsNone()) Unavailable("INPUT");
+    case stInput: {
+        const TScriptPosition name = parser_->NextToken(desc->StartPos, desc->EndPos);
+        if (!name.IsNone()) ExecuteFile(parser_->GetToken(name), ';');
         break;
+    }
     default:
         ExecuteSql(statement, *desc, index, *workList, line);
         break;
@@ -374,4 +441,243 @@ void TSqlScripter::LoadBlobParams()
                              "\"");
         param.LoadFromStream(buffer);
     }
+}
+
+void TSqlScripter::EnsureDatabase()
+{
+    if (database_) return;
+    BindDatabase(new TDatabase(this));
+    ownsDatabase_ = true;
+}
+
+void TSqlScripter::ApplyConnectParams(TScriptPosition From, TScriptPosition Limit)
+{
+    const TSqlScriptParser& parser = *parser_;
+    auto next = [&](TScriptPosition word) { return parser.NextToken(word, Limit); };
+    database_->SetConnected(false);
+    database_->DBParams().Clear();
+    TConnectParams params = database_->ConnectParams();
+    // Each word is looked at once: a clause takes its value with it, so a
+    // value is never read as a keyword.
+    for (TScriptPosition word = From; !word.IsNone();) {
+        const std::string text = parser.GetToken(word);
+        if (IsKeywordAt("USER", text, 1)) {
+            word = next(word);
+            if (!word.IsNone()) params.SetUserName(parser.GetToken(word));
+        } else if (IsKeywordAt("PASSWORD", text, 1)) {
+            word = next(word);
+            if (!word.IsNone()) params.SetPassword(parser.GetToken(word));
+        } else if (IsKeywordAt("ROLE", text, 1)) {
+            word = next(word);
+            if (!word.IsNone()) params.SetRoleName(parser.GetToken(word));
+        } else if (IsKeywordAt("SET", text, 1)) {
+            word = next(word);
+            if (!word.IsNone() && IsKeywordAt("CHARACTER", parser.GetToken(word), 1)) {
+                word = next(word);
+                if (!word.IsNone()) params.SetCharSet(parser.GetToken(word));
+            }
+        }
+        if (!word.IsNone()) word = next(word);
+    }
+    database_->SetSQLDialect(dialect_);
+    if (!namesCharSet_.empty()) params.SetCharSet(namesCharSet_);
+}
+
+void TSqlScripter::ExecuteConnect(const TStatementDesc& desc, int index, TStringList& workList)
+{
+    EnsureDatabase();
+    RouteDatabaseErrors(
+        desc, index, workList, false,
+        [&] {
+            if (database_->Connected()) database_->SetConnected(false);
+            const TScriptPosition name = parser_->NextToken(desc.StartPos, desc.EndPos);
+            if (!name.IsNone()) database_->SetDBName(parser_->GetToken(name));
+            ApplyConnectParams(parser_->NextToken(name, desc.EndPos), desc.EndPos);
+            database_->SetConnected(true);
+        },
+        [](bool) {});
+}
+
+void TSqlScripter::Reconnect()
+{
+    if (!database_) return;
+    TTransaction* effective = EffectiveTransaction();
+    if (effective->Active()) effective->Commit();
+    database_->SetConnected(false);
+    database_->SetConnected(true);
+}
+
+void TSqlScripter::ExecuteCreateDatabase(const TStatementDesc& desc, int index, TStringList& workList)
+{
+    EnsureDatabase();
+    const TSqlScriptParser& parser = *parser_;
+    auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
+    const TScriptPosition name = next(next(desc.StartPos));
+    if (database_->Connected()) database_->SetConnected(false);
+    database_->SetDBName(name.IsNone() ? std::string() : parser.GetToken(name));
+    const TScriptPosition params = next(name);
+    // The clauses go to the server as written, one script line a line.
+    GetStatementText(params, desc.EndPos, &database_->DBParams());
+    database_->SetSQLDialect(dialect_);
+    RouteDatabaseErrors(
+        desc, index, workList, false,
+        [&] {
+            database_->CreateDatabase();
+            if (!database_->UnicodeCapable() || database_->AttachmentCharSet() != 0) return;
+            // A new database is filled at once by the script that made it:
+            // synchronous writes are not worth their cost until the run ends.
+            database_->SetConnected(false);
+            ApplyConnectParams(params, desc.EndPos);
+            database_->DBParams().Add("force_write=0");
+            forcedWritesOff_ = true;
+            database_->SetConnected(true);
+        },
+        [](bool) {});
+}
+
+void TSqlScripter::ExecuteDropDatabase()
+{
+    if (!database_) throw Exception("DROP DATABASE: the script component has no Database to drop");
+    database_->DropDatabase();
+}
+
+void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& workList)
+{
+    const TSqlScriptParser& parser = *parser_;
+    auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
+    auto text = [&](TScriptPosition word) { return word.IsNone() ? std::string() : parser.GetToken(word); };
+
+    const TScriptPosition object = next(desc.StartPos);
+    if (object.IsNone()) return;
+    workList.Clear();
+    const char* update = DescribeStatement(desc.ObjectKind);
+    if (!update) throw Exception("Unsupported DESCRIBE type " + parser.GetToken(object));
+    workList.Add(update);
+    const TScriptPosition name = next(object);
+    query_->SetSQL(workList);
+
+    TScriptPosition last = name;
+    if (desc.ObjectKind == TObjectKind::okField || desc.ObjectKind == TObjectKind::okParameter) {
+        // FIELD name OF table, PARAMETER name OF procedure: the word between
+        // is not looked at.
+        query_->Params(2).SetAsString(text(name));
+        last = next(next(name));
+        query_->Params(1).SetAsString(text(last));
+    } else {
+        query_->Params(1).SetAsString(text(name));
+    }
+    GetStatementText(next(last), desc.EndPos, &workList);
+    query_->Params(0).SetAsString(DescriptionText(workList.Text()));
+
+    TTransaction* effective = EffectiveTransaction();
+    if (!effective->Active()) effective->StartTransaction();
+    query_->ExecQuery();
+}
+
+void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
+{
+    if (inputDepth_ >= maxInputDepth)
+        throw EInOutError("INPUT " + FileName + ": INPUT commands nest more than " +
+                          std::to_string(maxInputDepth) + " files deep");
+    runAutoDDL_ = AutoDDL;
+    errno = 0;
+    std::ifstream file(ResolveFileName(FileName), std::ios::binary);
+    if (!file.is_open()) throw EInOutError(FileErrorText(errno));
+    stopped_ = false;
+
+    ++inputDepth_;
+    TStringList* const notedLines = scriptLines_;
+    auto buffer = std::make_unique<TStringList>();
+    auto statement = std::make_unique<TStringList>();
+    TScriptMap map;
+    parser_->Lines = buffer.get();
+    scriptLines_ = buffer.get();
+    char term = Term;
+    int linesRead = 0;
+    int statementsSeen = 0;
+
+    auto cleanUp = [&] {
+        file.close();
+        parser_->Lines = notedLines;
+        scriptLines_ = notedLines;
+        buffer.reset();
+        statement.reset();
+        --inputDepth_;
+        if (forcedWritesOff_ && database_) {
+            database_->SetConnected(false);
+            database_->DBParams().SetValue("force_write", "1");
+            database_->DBParams().SetValue("no_reserve", "0");
+            database_->SetConnected(true);
+        }
+        if (ownsDatabase_) {
+            TTransaction* effective = EffectiveTransaction();
+            if (effective->Active()) effective->Commit();
+            BindDatabase(nullptr);
+        }
+        CloseBlobFile();
+    };
+
+    try {
+        std::string line;
+        for (;;) {
+            if (stopped_) break;
+            errno = 0;
+            if (!std::getline(file, line)) {
+                if (file.bad()) throw EInOutError(FileErrorText(errno));
+                break;  // the file ended with its last line break
+            }
+            const bool atEnd = file.eof();
+            if (!atEnd && !line.empty() && line.back() == '\r') line.pop_back();
+            buffer->Add(line);
+            ++linesRead;
+
+            const char termBefore = term;
+            parser_->Parse(*buffer, term, map, false);
+            // Only a buffer that holds exactly one closed statement is run.
+            // So a line that closes one statement and holds (part of) the
+            // next keeps the buffer at two or more entries from then on, and
+            // nothing more of the file runs; text after a SET TERM on its line
+            // is dropped with the buffer. Every terminator and SET TERM must
+            // end its line (blanks and a comment may follow).
+            if (map.size() == 1 && map[0].EndPos.Col > 0) {
+                const TStatementDesc desc = map[0];
+                switch (desc.Kind) {
+                case stBatchStart:
+                    buffer->Clear();
+                    inBatch_ = true;
+                    batchBuffer_.clear();
+                    break;
+                case stBatchExecute: {
+                    buffer->Clear();
+                    inBatch_ = false;
+                    TTransaction* effective = EffectiveTransaction();
+                    if (!effective->Active()) effective->StartTransaction();
+                    if (BeforeStatementExecute)
+                        BeforeStatementExecute(this, linesRead, statementsSeen + 1, desc, nullptr);
+                    query_->ExecuteBatch(batchBuffer_);
+                    batchBuffer_.clear();
+                    break;
+                }
+                default:
+                    if (inBatch_) {
+                        batchBuffer_.push_back(buffer->Text());
+                    } else {
+                        GetStatementText(desc.StartPos, desc.EndPos, statement.get());
+                        ExecuteStatement(statement.get(), &desc, statementsSeen, statement.get(), linesRead);
+                    }
+                    buffer->Clear();
+                    break;
+                }
+                ++statementsSeen;
+            } else if (term != termBefore) {
+                buffer->Clear();
+                ++statementsSeen;
+            }
+            if (atEnd) break;
+        }
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
 }

@@ -105,6 +105,18 @@ private:
     void ExecuteSql(TStrings* statement, const TStatementDesc& desc, int index, TStringList& workList, int line);
     void ExecuteCommit(const TStatementDesc& desc, int index, TStringList& workList);
     void ExecuteSet(const TStatementDesc& desc);
+    void ExecuteConnect(const TStatementDesc& desc, int index, TStringList& workList);
+    void ExecuteCreateDatabase(const TStatementDesc& desc, int index, TStringList& workList);
+    void ExecuteDropDatabase();
+    void ExecuteDescribe(const TStatementDesc& desc, TStringList& workList);
+    void EnsureDatabase();
+    void Reconnect();
+    // Rebuilds DBParams from the clauses USER, PASSWORD, ROLE and SET
+    // CHARACTER that start at From (none: no clauses), then the dialect and
+    // the SET NAMES character set; leaves the connection detached.
+    void ApplyConnectParams(TScriptPosition From, TScriptPosition Limit);
+    // The INPUT command: runs the statements of a script file as they are read.
+    void ExecuteFile(const std::string& FileName, char Term);
     void LoadBlobParams();
     void CloseBlobFile();
     void EndRun();
@@ -135,4 +147,5 @@ private:
     bool forcedWritesOff_ = false;
     bool inBatch_ = false;
     TDynStringArray batchBuffer_;
+    int inputDepth_ = 0;  // INPUT commands under way, one inside the other
 };

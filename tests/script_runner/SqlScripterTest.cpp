@@ -249,29 +249,6 @@ TEST_F(ScripterTest, AHandlerThatChangesTheScriptMakesTheNextStatementMissing)
     EXPECT_EQ(scripter->NamesCharSet(), "A") << "the statement under way completes";
 }
 
-TEST_F(ScripterTest, CommandsThisRunnerDoesNotCarryOutFailWithTheirName)
-{
-    struct Case {
-        const char* statement;
-        const char* command;
-    };
-    const Case cases[] = {{"CONNECT 'x.fdb';", "CONNECT"}, {"DISCONNECT;", "DISCONNECT"},
-                          {"RECONNECT;", "RECONNECT"},     {"CREATE DATABASE 'x.fdb';", "CREATE DATABASE"},
-                          {"DROP DATABASE;", "DROP DATABASE"}, {"DESCRIBE TABLE T 'x';", "DESCRIBE"},
-                          {"INPUT 'other.sql';", "INPUT"}};
-    for (const auto& c : cases) {
-        SetScript({c.statement});
-        try {
-            scripter->RunScript(1);
-            ADD_FAILURE() << c.statement;
-        } catch (const Exception& e) {
-            EXPECT_NE(e.Message.find(c.command), std::string::npos) << e.Message;
-        }
-    }
-    SetScript({"INPUT;"});
-    EXPECT_EQ(Run(), (Lines{"1:1:INPUT"})) << "INPUT with no file name does nothing";
-}
-
 TEST_F(ScripterTest, DestroyingTheBoundDatabaseOrTransactionForgetsThem)
 {
     auto* database = new TDatabase(&form);
