@@ -20,7 +20,8 @@ protected:
 
     // A detached connection named after `file` whose parameter lines are the
     // create statement's clauses.
-    std::unique_ptr<TDatabase> Creator(const ScratchDatabaseFile& file, const std::vector<std::string>& extra = {})
+    std::unique_ptr<TDatabase> Creator(const ScratchDatabaseFile& file,
+                                       const std::vector<std::string>& extra = {})
     {
         auto database = std::make_unique<TDatabase>(nullptr);
         database->SetDBName(file.Address());
@@ -115,7 +116,7 @@ TEST_F(DatabaseCreate, CreateIsRefusedWhileConnected)
 TEST_F(DatabaseCreate, DropOfADetachedConnectionNamesItsOwners)
 {
     struct Case {
-        std::vector<std::string> owners;  // outermost first
+        std::vector<std::string> owners; // outermost first
         std::string name;
         std::string expected;
     };
@@ -165,8 +166,8 @@ TEST_F(FirebirdTest, ForcedWritesAndSpaceReservationFollowTheirParameterLines)
     struct Case {
         const char* forceWrite;
         const char* noReserve;
-        const char* forcedWrites;  // MON$FORCED_WRITES
-        const char* reserveSpace;  // MON$RESERVE_SPACE
+        const char* forcedWrites; // MON$FORCED_WRITES
+        const char* reserveSpace; // MON$RESERVE_SPACE
     };
     const Case cases[] = {{"0", "1", "0", "0"}, {"1", "0", "1", "1"}};
     for (const auto& c : cases) {
