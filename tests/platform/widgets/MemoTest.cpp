@@ -1,8 +1,10 @@
-// The memo's lines: every change reaches the text control as one edit, a
-// line added with CR LF inside becomes several lines, and what the
-// operator types comes back through the lines.
+// The memo's lines: every change reaches the text control, lines added at
+// the end together when the message loop runs; a line added with CR LF
+// inside becomes several lines, and what the operator types comes back
+// through the lines.
 #include "Memo.h"
 
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextDocument>
@@ -130,6 +132,33 @@ TEST_F(MemoTest, AFullRunsLogStaysInStepWithTheControl)
     lines.Clear();
     lines.Add("Processo concluido...");
     EXPECT_EQ(lines.Lines(), Lines{"Processo concluido..."});
+}
+
+TEST_F(MemoTest, AddedLinesReachTheControlWhenTheLoopRunsAndAClearedLogNever)
+{
+    QPlainTextEdit* edit = memo.Widget() ? static_cast<QPlainTextEdit*>(memo.Widget()) : nullptr;
+    ASSERT_NE(edit, nullptr);
+    lines.Add("INSERT INTO T VALUES (1)\r\n");
+    lines.Add("COMMIT WORK\r\n");
+    EXPECT_EQ(edit->document()->blockCount(), 1) << "nothing reaches the control before the loop runs";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->toPlainText().toStdString(), "INSERT INTO T VALUES (1)\n\nCOMMIT WORK\n\n");
+    EXPECT_EQ(edit->textCursor().position(), edit->document()->characterCount() - 1) << "the caret follows";
+
+    // A log cleared before the loop runs never reaches the control.
+    int edits = 0;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, [&](int, int, int) { ++edits; });
+    for (int i = 0; i < 100; ++i) lines.Add("UPDATE OR INSERT INTO T (A) VALUES (1) MATCHING (A)\r\n");
+    lines.Clear();
+    lines.Add("Processo concluido...");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(edit->toPlainText().toStdString(), "Processo concluido...\n");
+    EXPECT_LT(edits, 5) << "the clear and one insertion, not one edit per added line";
+
+    // A change in the middle first gives the control what is pending.
+    lines.Add("X");
+    lines.Insert(0, "first");
+    EXPECT_EQ(edit->toPlainText().toStdString(), "first\nProcesso concluido...\nX\n");
 }
 
 TEST_F(MemoTest, TheMemoWrapsHasNoScrollBarsIsEditableAndTabLeavesIt)
