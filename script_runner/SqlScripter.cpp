@@ -250,19 +250,20 @@ void TSqlScripter::RunScript(int FromStatement)
             }
         }
     } catch (...) {
-        EndRun();
+        EndRun(false);
         throw;
     }
-    EndRun();
+    EndRun(false);
 }
 
-void TSqlScripter::EndRun()
+void TSqlScripter::EndRun(bool endOfInput)
 {
     if (forcedWritesOff_ && database_) {
         // Closing the connection lets an active transaction end as its
         // TimeoutAction says before forced writes come back on.
         database_->SetConnected(false);
         database_->DBParams().SetValue("force_write", "1");
+        if (endOfInput) database_->DBParams().SetValue("no_reserve", "0");
         database_->SetConnected(true);
     }
     if (ownsDatabase_) {
@@ -603,18 +604,7 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
         buffer.reset();
         statement.reset();
         --inputDepth_;
-        if (forcedWritesOff_ && database_) {
-            database_->SetConnected(false);
-            database_->DBParams().SetValue("force_write", "1");
-            database_->DBParams().SetValue("no_reserve", "0");
-            database_->SetConnected(true);
-        }
-        if (ownsDatabase_) {
-            TTransaction* effective = EffectiveTransaction();
-            if (effective->Active()) effective->Commit();
-            BindDatabase(nullptr);
-        }
-        CloseBlobFile();
+        EndRun(true);
     };
 
     try {

@@ -119,7 +119,10 @@ private:
     void ExecuteFile(const std::string& FileName, char Term);
     void LoadBlobParams();
     void CloseBlobFile();
-    void EndRun();
+    // What the end of a run and of an INPUT command do alike: turn forced
+    // writes back on, release a connection of the component's own, close
+    // the blob file.
+    void EndRun(bool endOfInput);
 
     // Runs body; an error of the database family goes to OnExecuteError
     // (or is raised again when no handler is set), then `after` gets the

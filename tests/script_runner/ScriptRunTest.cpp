@@ -1,8 +1,7 @@
 // Script runs against the throwaway server: commit points, routed errors and
 // the handler's answers, the automatic commit after DDL, batches and blob
 // parameters read from a blob file.
-#include "FirebirdFixture.h"
-#include "SqlScripter.h"
+#include "ScriptCommandFixture.h"
 #include "Streams.h"
 
 #include <filesystem>
@@ -10,92 +9,32 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
+using scripttest::Lines;
+using scripttest::RoutedError;
 
-struct RoutedError {
-    int statementNo;
-    int line;
-    int sqlCode;
-    bool doRollBackOnEntry;
-    bool stopOnEntry;
-    std::string msg;
-    Lines statement;
-};
-
-class ScriptRun : public fbtest::FirebirdTest {
+class ScriptRun : public scripttest::ScriptCommandTest {
 protected:
     void SetUp() override
     {
-        FirebirdTest::SetUp();
+        ScriptCommandTest::SetUp();
         if (IsSkipped()) return;
-        blobFile_ = path_ + ".lob";
-        checker_ = Connect();
-        Execute(*checker_, {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))",
+        Execute(*checker_, {"ALTER TABLE T ADD NAME VARCHAR(40)",
                             "CREATE TABLE B (ID INTEGER NOT NULL PRIMARY KEY, DATA BLOB SUB_TYPE 0, "
                             "DATA2 BLOB SUB_TYPE 0)"});
-        form_ = std::make_unique<TComponent>(nullptr);
-        form_->Name = "Form1";
-        database_ = NewDatabase(form_.get()).release();
-        database_->Name = "Database1";
-        database_->SetConnected(true);
-        scripter_ = new TSqlScripter(form_.get());
-        scripter_->Name = "SqlScripter1";
-        scripter_->SetDatabase(database_);
-        scripter_->BeforeStatementExecute = [this](TComponent*, int, int no, const TStatementDesc&, TStrings*) {
-            before_.push_back(no);
-        };
+        AssignDatabase();
     }
 
-    void TearDown() override
+    // The numbers of the statements that the before event reported.
+    std::vector<int> Ran() const
     {
-        form_.reset();
-        checker_.reset();
-        if (!blobFile_.empty()) std::filesystem::remove(blobFile_);
-        FirebirdTest::TearDown();
-    }
-
-    void Run(const Lines& script, int from = 1)
-    {
-        TStringList lines;
-        lines.Assign(script);
-        scripter_->SetScript(lines);
-        scripter_->RunScript(from);
-    }
-
-    // A handler that records each routed error and gives the answers asked.
-    void AnswerErrors(bool stop, bool doRollBack)
-    {
-        scripter_->OnExecuteError = [=, this](TComponent* sender, int no, int line, TStrings* statement, int sqlCode,
-                                              const std::string& msg, bool& rollBack, bool& stopRun) {
-            EXPECT_EQ(sender, scripter_);
-            errors_.push_back({no, line, sqlCode, rollBack, stopRun, msg, statement->Lines()});
-            rollBack = doRollBack;
-            stopRun = stop;
-        };
-    }
-
-    // The committed IDs of T, as another connection sees them.
-    std::string CommittedIds()
-    {
-        auto ids = QueryValue(*checker_, "SELECT LIST(ID, ',') FROM (SELECT ID FROM T ORDER BY ID)");
-        return ids.value_or("");
+        std::vector<int> numbers;
+        for (const auto& event : events_) numbers.push_back(event.statementNo);
+        return numbers;
     }
 
     bool Active() const { return scripter_->EffectiveTransaction()->Active(); }
 
-    std::string WriteBlobFile(const std::string& bytes)
-    {
-        std::ofstream(blobFile_, std::ios::binary) << bytes;
-        return blobFile_;
-    }
-
-    std::unique_ptr<TDatabase> checker_;
-    std::unique_ptr<TComponent> form_;
-    TDatabase* database_ = nullptr;
-    TSqlScripter* scripter_ = nullptr;
-    std::vector<int> before_;
-    std::vector<RoutedError> errors_;
-    std::string blobFile_;
+    std::string WriteBlobFile(const std::string& bytes) { return WriteFile("lob", bytes); }
 };
 
 const Lines failingBlock = {
@@ -127,7 +66,7 @@ TEST_F(ScriptRun, ARoutedErrorRollsBackToTheLastCommitAndStops)
         EXPECT_TRUE(std::isupper(static_cast<unsigned char>(line.front())) && line.back() == '.') << line;
     }
 
-    EXPECT_EQ(before_, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(Ran(), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_TRUE(scripter_->Stopped());
     EXPECT_FALSE(Active());
     EXPECT_EQ(CommittedIds(), "1,2");
@@ -151,12 +90,12 @@ TEST_F(ScriptRun, TheHandlersAnswersDecideRollbackAndStop)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "stop " << c.stop << ", doRollBack " << c.doRollBack);
         Execute(*checker_, {"DELETE FROM T"});
-        before_.clear();
+        events_.clear();
         errors_.clear();
         AnswerErrors(c.stop, c.doRollBack);
         Run(failingBlock);
         EXPECT_EQ(errors_.size(), 1u);
-        EXPECT_EQ(before_, c.ran);
+        EXPECT_EQ(Ran(), c.ran);
         EXPECT_EQ(scripter_->Stopped(), c.stop);
         EXPECT_EQ(Active(), c.activeAfter);
         if (Active()) scripter_->EffectiveTransaction()->Rollback();
@@ -181,10 +120,9 @@ TEST_F(ScriptRun, WithoutAHandlerTheServersErrorLeavesTheRunAndNothingIsRolledBa
 TEST_F(ScriptRun, AFailedCommitIsRoutedAndRolledBackWhateverTheHandlerAnswers)
 {
     // The commit fails because another connection ends this one's attachment.
-    scripter_->BeforeStatementExecute = [this](TComponent*, int, int no, const TStatementDesc& desc, TStrings*) {
+    onBefore_ = [this](const TStatementDesc& desc) {
         if (desc.Kind == TStatementKind::stCommit)
             Execute(*checker_, {"DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION"});
-        before_.push_back(no);
     };
     AnswerErrors(true, false);
     try {
@@ -196,7 +134,7 @@ TEST_F(ScriptRun, AFailedCommitIsRoutedAndRolledBackWhateverTheHandlerAnswers)
     EXPECT_EQ(errors_[0].statementNo, 2);
     EXPECT_FALSE(errors_[0].doRollBackOnEntry);
     EXPECT_FALSE(Active()) << "rolled back although the handler cleared doRollBack";
-    EXPECT_EQ(before_, (std::vector<int>{1, 2}));
+    EXPECT_EQ(Ran(), (std::vector<int>{1, 2}));
     EXPECT_EQ(CommittedIds(), "");
 }
 
@@ -233,7 +171,7 @@ TEST_F(ScriptRun, CommitAndRollbackEndTheTransactionOnlyWhenOneIsActive)
 {
     Run({"COMMIT;", "ROLLBACK;", "INSERT INTO T VALUES (1, 'a');", "ROLLBACK;", "ROLLBACK;",
          "INSERT INTO T VALUES (2, 'b');", "COMMIT RETAIN;", "INSERT INTO T VALUES (3, 'c');"});
-    EXPECT_EQ(before_.size(), 8u);
+    EXPECT_EQ(events_.size(), 8u);
     EXPECT_TRUE(Active()) << "work after the last commit stays open on an assigned connection";
     EXPECT_EQ(CommittedIds(), "2");
 }
@@ -241,12 +179,14 @@ TEST_F(ScriptRun, CommitAndRollbackEndTheTransactionOnlyWhenOneIsActive)
 TEST_F(ScriptRun, BatchesRunNothingOnAFirebirdServer)
 {
     std::vector<bool> statementGiven;
-    scripter_->BeforeStatementExecute = [&](TComponent*, int, int no, const TStatementDesc&, TStrings* statement) {
-        before_.push_back(no);
+    auto record = scripter_->BeforeStatementExecute;
+    scripter_->BeforeStatementExecute = [&](TComponent* sender, int line, int no, const TStatementDesc& desc,
+                                            TStrings* statement) {
+        record(sender, line, no, desc, statement);
         statementGiven.push_back(statement != nullptr);
     };
     Run({"BATCH START;", "INSERT INTO T VALUES (1, 'a');", "COMMIT;", "BATCH EXECUTE;", "COMMIT;"});
-    EXPECT_EQ(before_, (std::vector<int>{4, 5}));
+    EXPECT_EQ(Ran(), (std::vector<int>{4, 5}));
     EXPECT_EQ(statementGiven, (std::vector<bool>{false, true}));
     EXPECT_FALSE(scripter_->InBatch());
     EXPECT_TRUE(scripter_->BatchBuffer().empty());
@@ -294,7 +234,7 @@ TEST_F(ScriptRun, BlobReferencesFillParametersWithTheirRangeOfTheBlobFile)
 
 TEST_F(ScriptRun, NullReferencesAndStatementsWithoutThemNeverOpenTheBlobFile)
 {
-    Run({"SET BLOBFILE '" + blobFile_ + ".missing';", "INSERT INTO B (ID, DATA) VALUES (1, :h00000000_00000000);",
+    Run({"SET BLOBFILE '" + path_ + ".missing.lob';", "INSERT INTO B (ID, DATA) VALUES (1, :h00000000_00000000);",
          "INSERT INTO T VALUES (1, 'no parameters');", "COMMIT;"});
     EXPECT_EQ(QueryValue(*checker_, "SELECT COUNT(*) FROM B WHERE DATA IS NULL"), "1");
     EXPECT_EQ(CommittedIds(), "1");
