@@ -13,44 +13,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 build=${BUILD_DIR:-build}
-work=$(mktemp -d /tmp/window-vs-isql.XXXXXX)
-
-cleanup()
-{
-    [[ -n ${started:-} ]] && scripts/firebird-test-server stop "$work/server" >/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-if [[ -z ${FB_TEST_HOST:-} ]]; then
-    eval "$(scripts/firebird-test-server start "$work/server")"
-    started=1
-fi
-server="$FB_TEST_HOST/$FB_TEST_PORT"
-export ISC_USER=$FB_TEST_USER ISC_PASSWORD=$FB_TEST_PASSWORD
+source bench/common.sh
 
 # isql has no blob file command: the same script without it, the
 # references NULL (no name after ":" in the script's literals starts with h).
 grep -av '^SET BLOBFILE' resources/seed_script.sql |
     LC_ALL=C sed -E 's/:h[0-9A-F]{8}_[0-9A-F]{8}/NULL/g' >"$work/isql.sql"
 
-fresh_database()
-{
-    local path=$FB_TEST_DIR/bench-$1.fdb
-    rm -f "$path"
-    {
-        echo "CREATE DATABASE '$server:$path' USER '$ISC_USER' PASSWORD '$ISC_PASSWORD';"
-        cat resources/trial_schema.sql
-    } | isql-fb -q >/dev/null
-    echo "$path"
-}
-
-now() { date +%s.%N; }
-since() { awk -v a="$(now)" -v b="$1" 'BEGIN { print a - b }'; }
-median()
-{
-    sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'
-}
 field() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 
 window=() isql=() above=() idle=() bare=()
