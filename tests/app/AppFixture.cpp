@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "Application.h"
+#include "RunCommand.h"
 #include "ConnectionSettings.h"
 #include "DriveLetters.h"
 #include "ResourceStream.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,15 +23,7 @@ std::string Env(const char* name)
 
 std::string Run(const std::string& command)
 {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            output.append(buffer.data(), n);
-        ::pclose(pipe);
-    }
-    return output;
+    return RunCommand(command).output;
 }
 
 std::string IsqlCommand(const std::string& inputFile, const std::string& database)
@@ -39,7 +31,7 @@ std::string IsqlCommand(const std::string& inputFile, const std::string& databas
     std::string command =
         "isql-fb -q -user '" + TestServer::User() + "' -password '" + TestServer::Password() + "'";
     if (!database.empty()) command += " '" + TestServer::ServerText() + ":" + database + "'";
-    return command + " -i '" + inputFile + "' 2>&1";
+    return command + " -i '" + inputFile + "'";
 }
 } // namespace
 
