@@ -278,3 +278,52 @@ TEST_F(ScriptRun, AReferenceOutsideTheBlobFileFailsNamingIt)
 }
 
 } // namespace
+
+namespace {
+
+// The component's bindings with work under way.
+using ScriptBindings = ScriptRun;
+
+TEST_F(ScriptBindings, TheSameDatabaseAgainOnlyCommitsTheActiveTransaction)
+{
+    Run({"INSERT INTO T VALUES (1, 'a');"});
+    ASSERT_TRUE(Active());
+    scripter_->SetDatabase(database_);
+    EXPECT_FALSE(Active());
+    EXPECT_EQ(CommittedIds(), "1");
+    EXPECT_EQ(scripter_->Database(), database_);
+    EXPECT_EQ(scripter_->Query()->Database(), database_);
+    EXPECT_EQ(scripter_->Query()->Transaction(), scripter_->InternalTransaction());
+}
+
+TEST_F(ScriptBindings, AssigningATransactionLeavesThePreviousOneRunning)
+{
+    Run({"INSERT INTO T VALUES (1, 'a');"});
+    TTransaction assigned(nullptr);
+    scripter_->SetTransaction(&assigned);
+    EXPECT_TRUE(scripter_->InternalTransaction()->Active()) << "nothing is committed";
+    EXPECT_EQ(CommittedIds(), "");
+
+    // Still active from before, the internal transaction refuses the next
+    // setting of the database, after the assigned one was committed.
+    try {
+        scripter_->SetDatabase(database_);
+        FAIL();
+    } catch (const EClientError& e) {
+        EXPECT_NE(e.Message.find(":Transaction is active."), std::string::npos) << e.Message;
+    }
+    scripter_->SetTransaction(nullptr);
+    scripter_->InternalTransaction()->Rollback();
+}
+
+TEST_F(ScriptBindings, DestroyingTheComponentRollsBackItsWorkAndLeavesTheConnection)
+{
+    Run({"INSERT INTO T VALUES (1, 'a');"});
+    delete scripter_;
+    scripter_ = nullptr;
+    EXPECT_EQ(CommittedIds(), "");
+    EXPECT_TRUE(database_->Connected());
+    EXPECT_EQ(database_->Owner(), form_.get());
+}
+
+} // namespace
