@@ -157,6 +157,11 @@ void AppFixture::WatchRun()
         before(sender, line, number, desc, statement);
         logAtStatement.push_back(form->Memo1->Lines().Lines());
     };
+    WatchErrors();
+}
+
+void AppFixture::WatchErrors()
+{
     auto onError = form->SqlScripter1->OnExecuteError;
     form->SqlScripter1->OnExecuteError =
         [this, onError](TComponent* sender, int number, int line, TStrings* statement, int code,

@@ -60,6 +60,9 @@ protected:
     // The lines of Memo1 at every statement event, after the window's own
     // handler; and the messages the error event brought.
     void WatchRun();
+    // Only the error event's messages and the answers left after the
+    // window's handler (cheap enough for a whole seed script).
+    void WatchErrors();
 
     std::string BlobPath() const { return temp / "drive_c/rel_inicial.lob"; }
     std::string ReadFile(const std::string& path) const;

@@ -183,21 +183,6 @@ protected:
         };
     }
 
-    // The error event's messages and the answers left after the window's
-    // handler. (AppFixture::WatchRun copies the whole log at every
-    // statement, too slow for thousands of statements.)
-    void WatchErrors()
-    {
-        auto onError = form->SqlScripter1->OnExecuteError;
-        form->SqlScripter1->OnExecuteError =
-            [this, onError](TComponent* sender, int number, int line, TStrings* statement, int code,
-                            const std::string& message, bool& doRollBack, bool& stop) {
-                errorMessages.push_back(message);
-                onError(sender, number, line, statement, code, message, doRollBack, stop);
-                answersLeft.emplace_back(doRollBack, stop);
-            };
-    }
-
     std::vector<SeedStatement> statements;
     std::map<std::string, ExpectedTable> full;
     std::unique_ptr<TestDatabase> database;
