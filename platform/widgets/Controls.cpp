@@ -109,45 +109,34 @@ void TEdit::SetText(const std::string& text)
     edit_->setText(FromAnsi(text));
 }
 
-TButton::TButton(TComponent* owner)
-    : TControl(owner, new TPushButton), button_(static_cast<QPushButton*>(Widget()))
+TButtonControl::TButtonControl(TComponent* owner, QAbstractButton* button)
+    : TControl(owner, button), button_(button)
 {
-    button_->setAutoDefault(false);
-    button_->setDefault(false);
-    QObject::connect(button_, &QPushButton::clicked, [this] { Click(); });
+    QObject::connect(button_, &QAbstractButton::clicked, [this] { Click(); });
 }
 
-std::string TButton::Caption() const
+std::string TButtonControl::Caption() const
 {
     return ToAnsi(button_->text());
 }
-void TButton::SetCaption(const std::string& caption)
+void TButtonControl::SetCaption(const std::string& caption)
 {
     button_->setText(FromAnsi(caption));
 }
 
-void TButton::Click()
+void TButtonControl::Click()
 {
     if (OnClick) CallHandler([this] { OnClick(this); });
 }
 
-TSpeedButton::TSpeedButton(TComponent* owner)
-    : TControl(owner, new QToolButton), button_(static_cast<QToolButton*>(Widget()))
+TButton::TButton(TComponent* owner) : TButtonControl(owner, new TPushButton)
 {
-    button_->setFocusPolicy(Qt::NoFocus);
-    QObject::connect(button_, &QToolButton::clicked, [this] { Click(); });
+    auto* button = static_cast<QPushButton*>(Widget());
+    button->setAutoDefault(false);
+    button->setDefault(false);
 }
 
-std::string TSpeedButton::Caption() const
+TSpeedButton::TSpeedButton(TComponent* owner) : TButtonControl(owner, new QToolButton)
 {
-    return ToAnsi(button_->text());
-}
-void TSpeedButton::SetCaption(const std::string& caption)
-{
-    button_->setText(FromAnsi(caption));
-}
-
-void TSpeedButton::Click()
-{
-    if (OnClick) CallHandler([this] { OnClick(this); });
+    Widget()->setFocusPolicy(Qt::NoFocus);
 }

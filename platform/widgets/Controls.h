@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QAbstractButton;
 class QPushButton;
 class QToolButton;
 
@@ -73,31 +74,31 @@ private:
     QLineEdit* edit_;
 };
 
-// A push button that is neither the default nor the cancel button: Enter
-// and Space click it only while it has the focus.
-class TButton : public TControl {
+// What both kinds of button share: a caption and a click.
+class TButtonControl : public TControl {
 public:
-    explicit TButton(TComponent* owner);
     std::string Caption() const;
     void SetCaption(const std::string& caption);
     void Click();
 
     TNotifyEvent OnClick;
 
+protected:
+    TButtonControl(TComponent* owner, QAbstractButton* button);
+
 private:
-    QPushButton* button_;
+    QAbstractButton* button_;
+};
+
+// A push button that is neither the default nor the cancel button: Enter
+// and Space click it only while it has the focus.
+class TButton : public TButtonControl {
+public:
+    explicit TButton(TComponent* owner);
 };
 
 // A button that never takes the focus and is no tab stop.
-class TSpeedButton : public TControl {
+class TSpeedButton : public TButtonControl {
 public:
     explicit TSpeedButton(TComponent* owner);
-    std::string Caption() const;
-    void SetCaption(const std::string& caption);
-    void Click();
-
-    TNotifyEvent OnClick;
-
-private:
-    QToolButton* button_;
 };
