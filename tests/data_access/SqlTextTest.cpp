@@ -48,6 +48,20 @@ TEST(SqlText, FindsParametersOutsideLiteralsIdentifiersAndComments)
         const fb::StatementText found = fb::FindParameters(c.text);
         EXPECT_EQ(found.names, c.names);
         EXPECT_EQ(found.serverText, c.serverText);
+        // The spans say where the markers stood: putting "?" in their place
+        // gives the server's text.
+        ASSERT_EQ(found.spans.size(), found.names.size());
+        std::string rebuilt;
+        size_t from = 0;
+        const std::string_view text = c.text;
+        for (const auto& span : found.spans) {
+            ASSERT_GE(span.offset, from);
+            rebuilt.append(text.substr(from, span.offset - from));
+            rebuilt += '?';
+            from = span.offset + span.length;
+        }
+        rebuilt.append(text.substr(from));
+        EXPECT_EQ(rebuilt, c.serverText);
     }
 }
 

@@ -113,6 +113,7 @@ StatementText FindParameters(std::string_view text)
                     if (text[k] == '"') ++k;
                 }
                 result.names.push_back(std::move(name));
+                result.spans.push_back({i, end - i});
                 out += '?';
                 i = end;
                 continue;
@@ -124,6 +125,7 @@ StatementText FindParameters(std::string_view text)
             for (; k < text.size() && IsNameChar(text[k]); ++k)
                 name += Upper(text[k]);
             result.names.push_back(std::move(name));
+            result.spans.push_back({i, k - i});
             out += '?';
             i = k;
             continue;

@@ -14,6 +14,13 @@ struct StatementText {
     std::string serverText;
     // One name per parameter occurrence, in text order.
     std::vector<std::string> names;
+    // Where each of those occurrences stands in the text it was found in:
+    // the marker's first byte and its length, the ':' or '?' included.
+    struct Span {
+        size_t offset;
+        size_t length;
+    };
+    std::vector<Span> spans;
 };
 
 // Parameters are ":NAME", ":"Quoted Name"" and "?NAME" or a bare "?",
