@@ -49,6 +49,14 @@ int StatementType(const fb::Client& client, fb::StatementHandle& statement, fb::
     return static_cast<int>(client.isc_vax_integer(buffer + 3, length));
 }
 
+// Whether the status holds that error code among its own.
+bool HoldsCode(const fb::Status& status, ISC_STATUS code)
+{
+    for (const ISC_STATUS* p = status.Vector(); *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2)
+        if (*p == isc_arg_gds && p[1] == code) return true;
+    return false;
+}
+
 bool IsBlankText(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(),
@@ -169,6 +177,27 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
     statement.preparedText = serverText_;
 }
 
+bool TQuery::IsPrepared(const fb::Attachment& attachment) const
+{
+    return statement_ && statement_->BelongsTo(attachment) && statement_->preparedText == serverText_;
+}
+
+bool TQuery::ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle& transaction)
+{
+    const fb::Client& client = *attachment.client;
+    fb::Status status;
+    // Past 16 bits the client takes length 0 as "up to the NUL".
+    const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
+    client.isc_dsql_execute_immediate(status.Vector(), &attachment.handle, &transaction.handle, length,
+                                      serverText_.c_str(), static_cast<unsigned short>(attachment.dialect),
+                                      nullptr);
+    if (!status.Failed()) return true;
+    // A statement that returns rows is refused before anything of it runs;
+    // it has to go the way that can fetch them.
+    if (HoldsCode(status, isc_dsql_no_output_sqlda)) return false;
+    throw fb::ServerError(client, status, *this);
+}
+
 void TQuery::ExecQuery()
 {
     if (!transaction_) throw EClientError(Name + " :Transaction not assigned.", ceNoTransaction);
@@ -182,6 +211,9 @@ void TQuery::ExecQuery()
     fb::Attachment& attachment = database->Attachment();
     fb::TransactionHandle& transaction = transaction_->Handle();
     const fb::Client& client = *attachment.client;
+    // A text with no parameters takes one request, unless it is already
+    // prepared: then executing it is one request too.
+    if (params_.empty() && !IsPrepared(attachment) && ExecuteImmediate(attachment, transaction)) return;
     Prepare(attachment, transaction);
 
     const int count = ParamCount();
@@ -189,8 +221,9 @@ void TQuery::ExecQuery()
     input.get()->sqld = static_cast<ISC_SHORT>(count);
     std::vector<short> indicators(static_cast<size_t>(count), 0);
     std::vector<ISC_QUAD> blobIds(static_cast<size_t>(count));
-    // Room for a NULL of whatever type the server described.
-    std::vector<char> nullData(32767 + 2, '\0');
+    // Room for a NULL of whatever type the server described; the client
+    // reads no value behind a NULL indicator, so it is never filled.
+    static char nullData[maxTextParameter + 2];
     static char emptyText = '\0';
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
@@ -201,7 +234,7 @@ void TQuery::ExecQuery()
         var.sqlind = &indicators[at];
         if (param.kind_ == TParam::Kind::Null) {
             var.sqltype = static_cast<ISC_SHORT>(described | 1);
-            var.sqldata = nullData.data();
+            var.sqldata = nullData;
             indicators[at] = -1;
         } else if (param.kind_ == TParam::Kind::Blob || described == SQL_BLOB) {
             blobIds[at] = WriteBlob(attachment, transaction, param.value_, *this);
