@@ -49,6 +49,65 @@ int StatementType(const fb::Client& client, fb::StatementHandle& statement, fb::
     return static_cast<int>(client.isc_vax_integer(buffer + 3, length));
 }
 
+bool ReturnsRows(const fb::StatementHandle& statement)
+{
+    return statement.statementType == isc_info_sql_stmt_select ||
+           statement.statementType == isc_info_sql_stmt_select_for_upd;
+}
+
+// Describes the columns and points each at its place in one row buffer.
+void BindRow(const fb::Client& client, fb::StatementHandle& statement, const TComponent& source)
+{
+    fb::Status status;
+    auto outputs = std::make_unique<fb::Sqlda>(1);
+    client.isc_dsql_describe(status.Vector(), &statement.handle, 1, outputs->get());
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+    const int count = outputs->get()->sqld;
+    if (count > outputs->get()->sqln) {
+        outputs = std::make_unique<fb::Sqlda>(count);
+        client.isc_dsql_describe(status.Vector(), &statement.handle, 1, outputs->get());
+        if (status.Failed()) throw fb::ServerError(client, status, source);
+    }
+    std::vector<size_t> offsets;
+    size_t size = 0;
+    for (int i = 0; i < count; ++i) {
+        const XSQLVAR& var = (*outputs)[i];
+        size = (size + 7) / 8 * 8;
+        offsets.push_back(size);
+        size += static_cast<size_t>(var.sqllen) + ((var.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+    }
+    statement.row.assign(size + 1, '\0');
+    statement.rowIndicators.assign(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& var = (*outputs)[i];
+        var.sqldata = statement.row.data() + offsets[static_cast<size_t>(i)];
+        var.sqlind = &statement.rowIndicators[static_cast<size_t>(i)];
+    }
+    statement.outputs = std::move(outputs);
+}
+
+// The server produces a statement's rows only as they are fetched: what it
+// does for them (a selectable procedure's writes, a generator's step) and
+// what fails in them happens here. Each row is dropped for the next.
+void FetchToEnd(const fb::Attachment& attachment, fb::StatementHandle& statement, const TComponent& source)
+{
+    const fb::Client& client = *attachment.client;
+    const auto dialect = static_cast<unsigned short>(attachment.dialect);
+    fb::Status status;
+    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, statement.outputs->get()) ==
+           0) {
+    }
+    if (status.Failed()) {
+        const EServerError error = fb::ServerError(client, status, source);
+        fb::Status ignored;
+        client.isc_dsql_free_statement(ignored.Vector(), &statement.handle, DSQL_close);
+        throw error;
+    }
+    // Closed, the cursor can be opened again by the next execution.
+    client.isc_dsql_free_statement(status.Vector(), &statement.handle, DSQL_close);
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+}
+
 // Whether the status holds that error code among its own.
 bool HoldsCode(const fb::Status& status, ISC_STATUS code)
 {
@@ -155,6 +214,7 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
     fb::StatementHandle& statement = *statement_;
     statement.preparedText.clear();
     statement.inputs.clear();
+    statement.outputs.reset();
     // Past 16 bits the client takes length 0 as "up to the NUL".
     const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
     ++prepareCount_;
@@ -174,6 +234,7 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
                            ceParameterIndex);
     for (int i = 0; i < ParamCount(); ++i)
         statement.inputs.push_back(inputs[i]);
+    if (ReturnsRows(statement)) BindRow(client, statement, *this);
     statement.preparedText = serverText_;
 }
 
@@ -266,12 +327,7 @@ void TQuery::ExecQuery()
                             static_cast<unsigned short>(attachment.dialect),
                             count > 0 ? input.get() : nullptr);
     if (status.Failed()) throw fb::ServerError(client, status, *this);
-    if (statement_->statementType == isc_info_sql_stmt_select ||
-        statement_->statementType == isc_info_sql_stmt_select_for_upd) {
-        // Nothing fetches here: close the cursor so the next execution can
-        // open it again.
-        client.isc_dsql_free_statement(status.Vector(), &statement_->handle, DSQL_close);
-    }
+    if (ReturnsRows(*statement_)) FetchToEnd(attachment, *statement_, *this);
 }
 
 bool TQuery::IsDDL() const

@@ -273,7 +273,10 @@ TEST_F(QueryTest, StatementsWithoutParametersRunOnce)
         {"insert into l values (20) returning n", false, "20"},
         {"execute procedure q", false, "30"},
         {"execute block as begin insert into l values (40); end", false, "40"},
-        {"select n from l", true, nullptr},
+        {"execute block returns (n integer) as begin insert into l values (50); n = 1; suspend; end", true,
+         "50"},
+        {"execute block returns (n integer) as begin insert into l values (60); n = 1; end", true, "60"},
+        {"select gen_id(g, 1) from rdb$database", true, nullptr},
         {"create table d (a integer)", false, nullptr},
     };
     for (const auto& c : cases) {
@@ -287,6 +290,7 @@ TEST_F(QueryTest, StatementsWithoutParametersRunOnce)
         }
         Execute(*database_, {"delete from l"});
     }
+    EXPECT_EQ(QueryValue(*database_, "select gen_id(g, 0) from rdb$database"), "1");
     EXPECT_EQ(QueryValue(*database_, "select count(*) from rdb$relations where rdb$relation_name = 'D'"),
               "1");
 }
@@ -320,6 +324,33 @@ TEST_F(QueryTest, TextRefusedByTheServerGivesThePreparesError)
         }
         EXPECT_TRUE(transaction_->Active());
     }
+}
+
+// Rows of every kind of column are read and dropped; a row that fails
+// fails the execution, and the statement can run again afterwards.
+TEST_F(QueryTest, RowsAreFetchedToTheEndOnEveryExecution)
+{
+    Execute(*database_,
+            {"create table r (n integer, s varchar(8000), c char(3), d timestamp, x decimal(18,4), "
+             "b blob sub_type text)",
+             "insert into r values (1, 'one', 'a', current_timestamp, 1.5, 'blob')",
+             "insert into r values (0, null, null, null, null, null)", "create generator g"});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Run("select r.*, gen_id(g, 1) from r");
+        try {
+            Run("select 1 / n from r order by n desc");
+            ADD_FAILURE() << "the division by zero in the second row went unseen";
+        } catch (const EServerError& error) {
+            EXPECT_EQ(error.SQLCode, -802);
+        }
+    }
+    EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "4");
+    // With parameters the same holds.
+    SetText(*query_, "select gen_id(g, 1) from r where n >= :n");
+    query_->Params(0).SetAsString("0");
+    RunPrepared();
+    EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "6");
 }
 
 TEST_F(QueryTest, MultiLineTextAndDdlReachTheServer)
