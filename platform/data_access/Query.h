@@ -59,7 +59,9 @@ public:
     // Takes a copy of the lines as the new text, found parameters and all;
     // the new text is prepared when next executed. A DDL text has no
     // parameters (the server takes none there), so the ":name" of a PSQL
-    // variable in a procedure or trigger body reaches the server as written.
+    // variable in a procedure or trigger body reaches the server as written;
+    // so does an EXECUTE BLOCK's body, whose parameters are those of its
+    // input list.
     void SetSQL(const TStrings& lines);
 
     int ParamCount() const { return static_cast<int>(params_.size()); }
