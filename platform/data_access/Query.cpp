@@ -267,6 +267,7 @@ void TQuery::ExecQuery()
     if (!database->Connected()) throw EClientError(Name + " :Database not connected.", ceDatabaseClosed);
     if (!transaction_->Active())
         throw EClientError(Name + " :Transaction is not active.", ceTransactionInactive);
+    fb::RefuseNulBytes(text_, Name + " :");
     if (IsBlankText(serverText_)) throw EClientError(Name + " :The statement is empty.", ceEmptyStatement);
 
     fb::Attachment& attachment = database->Attachment();
