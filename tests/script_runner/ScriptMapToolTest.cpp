@@ -67,8 +67,8 @@ TEST(ScriptMapToolFiles, AFileThatCannotBeReadIsNamedWithTheSystemsTextAndGivesT
 {
     UnreadableFiles files;
     for (const auto& file : files.Files()) {
-        CommandRun run =
-            RunCommand(UnreadableFiles::AsUser(std::string(SCRIPT_MAP_TOOL) + " '" + file.path + "'"));
+        CommandRun run = RunCommand(
+            UnreadableFiles::BoundByPermissions(std::string(SCRIPT_MAP_TOOL) + " '" + file.path + "'"));
         EXPECT_EQ(run.status, 2) << file.kind << ": " << run.output;
         EXPECT_EQ(run.output.rfind("script-map: ", 0), 0u) << file.kind << ": " << run.output;
         EXPECT_NE(run.output.find("\"" + file.path + "\""), std::string::npos)

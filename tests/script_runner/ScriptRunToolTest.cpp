@@ -110,8 +110,8 @@ TEST_F(ScriptRunTool, AScriptFileThatCannotBeReadIsNamedWithTheSystemsTextAndGiv
 {
     UnreadableFiles files;
     for (const auto& file : files.Files()) {
-        CommandRun run = RunCommand(UnreadableFiles::AsUser(std::string(SCRIPT_RUN_TOOL) + " '" + DBName() +
-                                                            "' '" + file.path + "'"));
+        CommandRun run = RunCommand(UnreadableFiles::BoundByPermissions(std::string(SCRIPT_RUN_TOOL) + " '" +
+                                                                        DBName() + "' '" + file.path + "'"));
         EXPECT_EQ(run.status, 2) << file.kind << ": " << run.output;
         EXPECT_EQ(run.output.rfind("script-run: ", 0), 0u) << file.kind << ": " << run.output;
         EXPECT_NE(run.output.find("\"" + file.path + "\""), std::string::npos)

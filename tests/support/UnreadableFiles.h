@@ -25,8 +25,6 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "unreadable-XXXXXX").string();
         folder_ = ::mkdtemp(pattern.data());
-        // The tools may run as another user (see AsUser), who must reach the files.
-        ::chmod(folder_.c_str(), 0755);
 
         std::filesystem::create_directory(folder_ + "/folder.sql");
         std::ofstream(folder_ + "/locked.sql") << "COMMIT;\n";
@@ -51,12 +49,13 @@ public:
 
     const std::vector<UnreadableFile>& Files() const { return files_; }
 
-    // A command line that runs the command as a user whom permissions bind:
-    // root reads any file, so as root the command runs as nobody.
-    static std::string AsUser(const std::string& command)
+    // A command line that runs the command bound by file permissions: root
+    // reads any file, so as root the command runs without the capabilities
+    // that override them (still root, so it reaches the build tree).
+    static std::string BoundByPermissions(const std::string& command)
     {
         if (::geteuid() != 0) return command;
-        return "setpriv --reuid=65534 --regid=65534 --clear-groups " + command;
+        return "setpriv --bounding-set=-dac_override,-dac_read_search " + command;
     }
 
 private:
