@@ -58,15 +58,16 @@ inline std::string HomeInUserDatabase()
     return entry && entry->pw_dir ? entry->pw_dir : "";
 }
 
-// Runs body in a child process as a user id that the user database lacks,
-// with no HOME or XDG variables, and returns what body returned, or
-// "raised: " and the message of what it raised. Taking another user id
-// needs root: the caller skips the test otherwise (see CanBecomeAnUnknownUser).
+// Taking a user id that the user database lacks needs root; the tests that
+// need one skip otherwise.
 inline bool CanBecomeAnUnknownUser()
 {
     return ::geteuid() == 0;
 }
 
+// Runs body in a child process as a user id that the user database lacks,
+// with no HOME or XDG variables, and returns what body returned, or
+// "raised: " and the message of what it raised.
 inline std::string AsUnknownUser(const std::function<std::string()>& body)
 {
     uid_t uid = 4000000;
