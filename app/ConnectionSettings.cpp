@@ -1,14 +1,13 @@
 #include "ConnectionSettings.h"
 
+#include "UserFolders.h"
+
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <filesystem>
 
 namespace {
 std::string& OverriddenFileName()
@@ -19,11 +18,11 @@ std::string& OverriddenFileName()
 
 void CreateWithDefaults(const std::string& fileName)
 {
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
-    if (!folder.empty() && !std::filesystem::exists(folder, error)) {
-        std::filesystem::create_directories(folder, error);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    const size_t slash = fileName.find_last_of('/');
+    try {
+        if (slash != std::string::npos && slash > 0) CreateUserFolder(fileName.substr(0, slash));
+    } catch (const EUserFolderError&) {
+        return; // no file: the defaults serve
     }
     // Exclusive: a file that appeared meanwhile is left as it is.
     int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -45,9 +44,7 @@ void CreateWithDefaults(const std::string& fileName)
 std::string ConnectionSettingsFileName()
 {
     if (!OverriddenFileName().empty()) return OverriddenFileName();
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-            "/relatorio-inicial/connection.ini")
-        .toStdString();
+    return UserConfigFolder() + "/relatorio-inicial/connection.ini";
 }
 
 void SetConnectionSettingsFileName(std::string fileName)

@@ -9,13 +9,17 @@ struct TConnectionSettings {
     std::string Password = "quillbrow";
 };
 
-// $XDG_CONFIG_HOME/relatorio-inicial/connection.ini (~/.config/... without
-// it), unless another file has been set.
+// relatorio-inicial/connection.ini in the user's settings folder
+// (UserFolders.h: $XDG_CONFIG_HOME, else ~/.config, the home folder taken
+// from the user database when HOME is not set), unless another file has
+// been set. Raises EUserFolderError when the user has no home folder.
 std::string ConnectionSettingsFileName();
 // An empty name restores the default.
 void SetConnectionSettingsFileName(std::string fileName);
 
 // Reads the settings; a missing file is first created with the defaults,
-// readable and writable by its owner only. A setting the file lacks, or a
-// file that cannot be read or created, gives the default.
+// readable and writable by its owner only, in folders that only the owner
+// may enter. A setting the file lacks, or a file that cannot be read or
+// created, gives the default; a user without a home folder gets
+// EUserFolderError.
 TConnectionSettings ReadConnectionSettings();

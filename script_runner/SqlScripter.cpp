@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 
 using enum TStatementKind;
 
@@ -97,6 +96,73 @@ std::string DescriptionText(const std::string& text)
 std::string FileErrorText(int error)
 {
     return error == ENOENT || error == ENOTDIR ? "File not found" : SysErrorMessage(error);
+}
+
+// A place between the characters of the INPUT buffer: before the character
+// in Column (from 1) of line Line, or after a line's end when Column is past
+// it. Wider than a position, so that the place after a line's last column
+// still has a column.
+struct BufferPlace {
+    int32_t line;
+    size_t column;
+    bool operator==(const BufferPlace&) const = default;
+};
+
+BufferPlace PlaceOf(TScriptPosition position)
+{
+    return {position.LineIndex, position.Col};
+}
+
+BufferPlace EndOf(const TStrings& lines)
+{
+    return lines.Empty() ? BufferPlace{0, 1}
+                         : BufferPlace{lines.Count() - 1, lines[lines.Count() - 1].size() + 1};
+}
+
+// The place after the terminator of a statement that ends at End: the
+// terminator follows the statement's last character on its line, or, when
+// that character ends its line, opens the next line that is not empty.
+BufferPlace AfterTerminator(const TStrings& lines, TScriptPosition end)
+{
+    if (end.Col < lines[end.LineIndex].size()) return {end.LineIndex, end.Col + 2u};
+    int32_t index = end.LineIndex + 1;
+    while (index < lines.Count() - 1 && lines[index].empty())
+        ++index;
+    return {index, 2};
+}
+
+// Replaces List's lines with the text of Lines from one place up to another,
+// each line with its break.
+void CopyRange(const TStrings& lines, BufferPlace from, BufferPlace to, TStrings& list)
+{
+    list.BeginUpdate();
+    list.Clear();
+    for (int32_t index = from.line; index <= to.line && index < lines.Count(); ++index) {
+        std::string_view line = lines[index];
+        const size_t first = index == from.line ? from.column - 1 : 0;
+        const size_t last = index == to.line ? std::min(to.column - 1, line.size()) : line.size();
+        list.Add(std::string(Slice(line, first, last > first ? last - first : 0)), lines.Break(index));
+    }
+    list.EndUpdate();
+}
+
+// Only blanks, which the splitter passes over wherever they stand.
+bool IsBlank(const TStrings& lines)
+{
+    return std::ranges::all_of(lines.Lines(), [](const std::string& line) {
+        return line.find_first_not_of(" \t\r\n") == std::string::npos;
+    });
+}
+
+// Drops the buffer's text before a place; a rest of blanks goes too.
+void KeepFrom(TStringList& buffer, BufferPlace from)
+{
+    TStringList rest;
+    CopyRange(buffer, from, EndOf(buffer), rest);
+    if (IsBlank(rest))
+        buffer.Clear();
+    else
+        buffer.Assign(rest);
 }
 
 } // namespace
@@ -210,7 +276,7 @@ void TSqlScripter::GetStatementText(TScriptPosition start, TScriptPosition end, 
         std::string_view line = lines[index];
         size_t from = index == start.LineIndex ? start.Col - 1u : 0;
         size_t to = index == end.LineIndex ? end.Col : line.size();  // one past the last character
-        list->Add(std::string(Slice(line, from, to > from ? to - from : 0)));
+        list->Add(std::string(Slice(line, from, to > from ? to - from : 0)), lines.Break(index));
     }
     list->EndUpdate();
 }
@@ -581,9 +647,8 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
         throw EInOutError("INPUT " + FileName + ": INPUT commands nest more than " +
                           std::to_string(maxInputDepth) + " files deep");
     runAutoDDL_ = AutoDDL;
-    errno = 0;
-    std::ifstream file(ResolveFileName(FileName), std::ios::binary);
-    if (!file.is_open()) throw EInOutError(FileErrorText(errno));
+    TTextFileReader file;
+    if (int error = file.Open(FileName)) throw EInOutError(FileErrorText(error));
     stopped_ = false;
 
     ++inputDepth_;
@@ -598,7 +663,7 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
     int statementsSeen = 0;
 
     auto cleanUp = [&] {
-        file.close();
+        file.Close();
         parser_->Lines = notedLines;
         scriptLines_ = notedLines;
         buffer.reset();
@@ -607,63 +672,97 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
         EndRun(true);
     };
 
+    // One closed statement of the buffer; a batch collects the buffer's text
+    // from Read to After, terminator included.
+    auto handle = [&](const TStatementDesc& desc, BufferPlace read, BufferPlace after) {
+        switch (desc.Kind) {
+        case stBatchStart:
+            inBatch_ = true;
+            batchBuffer_.clear();
+            break;
+        case stBatchExecute: {
+            inBatch_ = false;
+            TTransaction* effective = EffectiveTransaction();
+            if (!effective->Active()) effective->StartTransaction();
+            if (BeforeStatementExecute)
+                BeforeStatementExecute(this, linesRead, statementsSeen + 1, desc, nullptr);
+            query_->ExecuteBatch(batchBuffer_);
+            batchBuffer_.clear();
+            break;
+        }
+        default:
+            if (inBatch_) {
+                CopyRange(*buffer, read, after, *statement);
+                batchBuffer_.push_back(statement->Text());
+            } else {
+                GetStatementText(desc.StartPos, desc.EndPos, statement.get());
+                ExecuteStatement(statement.get(), &desc, statementsSeen, statement.get(), linesRead);
+            }
+            break;
+        }
+        ++statementsSeen;
+    };
+
+    // Whether the buffer's text between two places, which holds no
+    // statement, changes the terminator: a SET TERM there, which counts as a
+    // statement of the file.
+    TSqlScriptParser probe;
+    TScriptMap probeMap;
+    TStringList between;
+    auto changesTerminator = [&](BufferPlace from, BufferPlace to) {
+        CopyRange(*buffer, from, to, between);
+        if (IsBlank(between)) return false;
+        const char before = term;
+        probe.Parse(between, term, probeMap, false);
+        if (term == before) return false;
+        ++statementsSeen;
+        return true;
+    };
+
     try {
         std::string line;
+        TLineBreak lineBreak;
         for (;;) {
             if (stopped_) break;
-            errno = 0;
-            if (!std::getline(file, line)) {
-                if (file.bad()) throw EInOutError(FileErrorText(errno));
-                break;  // the file ended with its last line break
+            if (!file.ReadLine(line, lineBreak)) {
+                if (file.Error()) throw EInOutError(FileErrorText(file.Error()));
+                break; // the end of the file
             }
-            const bool atEnd = file.eof();
-            if (!atEnd && !line.empty() && line.back() == '\r') line.pop_back();
-            buffer->Add(line);
+            buffer->Add(line, lineBreak);
             ++linesRead;
 
-            const char termBefore = term;
-            parser_->Parse(*buffer, term, map, false);
-            // Only a buffer that holds exactly one closed statement is run.
-            // So a line that closes one statement and holds (part of) the
-            // next keeps the buffer at two or more entries from then on, and
-            // nothing more of the file runs; text after a SET TERM on its line
-            // is dropped with the buffer. Every terminator and SET TERM must
-            // end its line (blanks and a comment may follow).
-            if (map.size() == 1 && map[0].EndPos.Col > 0) {
-                const TStatementDesc desc = map[0];
-                switch (desc.Kind) {
-                case stBatchStart:
-                    buffer->Clear();
-                    inBatch_ = true;
-                    batchBuffer_.clear();
-                    break;
-                case stBatchExecute: {
-                    buffer->Clear();
-                    inBatch_ = false;
-                    TTransaction* effective = EffectiveTransaction();
-                    if (!effective->Active()) effective->StartTransaction();
-                    if (BeforeStatementExecute)
-                        BeforeStatementExecute(this, linesRead, statementsSeen + 1, desc, nullptr);
-                    query_->ExecuteBatch(batchBuffer_);
-                    batchBuffer_.clear();
-                    break;
-                }
-                default:
-                    if (inBatch_) {
-                        batchBuffer_.push_back(buffer->Text());
-                    } else {
-                        GetStatementText(desc.StartPos, desc.EndPos, statement.get());
-                        ExecuteStatement(statement.get(), &desc, statementsSeen, statement.get(), linesRead);
-                    }
-                    buffer->Clear();
-                    break;
-                }
-                ++statementsSeen;
-            } else if (term != termBefore) {
-                buffer->Clear();
-                ++statementsSeen;
+            // Every statement that the buffer holds closed runs, in order,
+            // and what follows the last one stays for the next line: the
+            // buffer holds only what was read since the last statement ran.
+            char termAtEnd = term;
+            parser_->Parse(*buffer, termAtEnd, map, false);
+            const BufferPlace start{0, 1};
+            BufferPlace rest = start;
+            size_t next = 0;
+            for (; next < map.size() && !map[next].EndPos.IsNone() && !stopped_; ++next) {
+                const TStatementDesc desc = map[next];
+                changesTerminator(rest, PlaceOf(desc.StartPos));
+                const BufferPlace after = AfterTerminator(*buffer, desc.EndPos);
+                handle(desc, rest, after);
+                rest = after;
             }
-            if (atEnd) break;
+            if (stopped_) break;
+
+            // A SET TERM before an open statement goes and leaves that
+            // statement; one after the last closed statement goes with the
+            // rest of its line.
+            const bool moved = rest != start || termAtEnd != term;
+            if (next < map.size()) {
+                const BufferPlace open = PlaceOf(map[next].StartPos);
+                if (moved && changesTerminator(rest, open)) rest = open;
+                if (rest != start) KeepFrom(*buffer, rest);
+            } else if (moved) {
+                if (changesTerminator(rest, EndOf(*buffer)))
+                    buffer->Clear();
+                else
+                    KeepFrom(*buffer, rest);
+            }
+            term = termAtEnd;
         }
     } catch (...) {
         cleanUp();

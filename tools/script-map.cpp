@@ -2,12 +2,16 @@
 // statement, for inspecting a script by hand.
 //
 //   script-map [--final|--partial] [--term C] FILE
-#include "Exceptions.h"
+//
+// Exits with 0 when it printed the map (a parse error included, printed as
+// its last line), 2 for bad usage or a file that cannot be read.
 #include "SqlScriptParser.h"
 #include "StringList.h"
+#include "ToolMain.h"
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -21,29 +25,28 @@ std::string Position(TScriptPosition pos)
 {
     return std::to_string(pos.Col) + "," + std::to_string(pos.LineIndex);
 }
-} // namespace
 
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     bool final = true;
     char term = ';';
     const char* fileName = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--final") == 0) final = true;
-        else if (std::strcmp(argv[i], "--partial") == 0) final = false;
-        else if (std::strcmp(argv[i], "--term") == 0 && i + 1 < argc && std::strlen(argv[i + 1]) == 1) term = argv[++i][0];
-        else if (argv[i][0] == '-' || fileName) return Usage();
-        else fileName = argv[i];
+        if (std::strcmp(argv[i], "--final") == 0)
+            final = true;
+        else if (std::strcmp(argv[i], "--partial") == 0)
+            final = false;
+        else if (std::strcmp(argv[i], "--term") == 0 && i + 1 < argc && std::strlen(argv[i + 1]) == 1)
+            term = argv[++i][0];
+        else if (argv[i][0] == '-' || fileName)
+            return Usage();
+        else
+            fileName = argv[i];
     }
     if (!fileName) return Usage();
 
     TStringList lines;
-    try {
-        lines.LoadFromFile(fileName);
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "script-map: %s\n", e.Message.c_str());
-        return 2;
-    }
+    if (!LoadScriptFile("script-map", fileName, lines)) return 2;
 
     TSqlScriptParser parser;
     TScriptMap map;
@@ -51,8 +54,9 @@ int main(int argc, char** argv)
     try {
         parser.Parse(lines, term, map, final);
         outcome = std::string("terminator\t") + term;
-    } catch (const Exception& e) {
-        outcome = "error\t" + e.Message;
+    } catch (const std::exception& e) {
+        // The platform's errors and, should one slip out, the library's.
+        outcome = std::string("error\t") + e.what();
     }
 
     std::string out;
@@ -67,4 +71,10 @@ int main(int argc, char** argv)
     out += outcome + '\n';
     std::fwrite(out.data(), 1, out.size(), stdout);
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("script-map", [&] { return Main(argc, argv); });
 }

@@ -4,16 +4,22 @@
 //   script-run [--user U] [--password P] [--from N] [--continue]
 //              [--keep-transaction] DATABASE FILE
 //
-// User and password default to ISC_USER and ISC_PASSWORD. File names with a
-// drive letter (the seed script's "C:\rel_inicial.lob") name files in the
-// drive's folder, as they do for the window.
+// User and password default to ISC_USER and ISC_PASSWORD, so that a password
+// need not stand on a command line. File names with a drive letter (the seed
+// script's "C:\rel_inicial.lob") name files in the drive's folder, as they do
+// for the window.
+//
+// Exit status: 0 when the run ended normally and no error event fired, 1 when
+// an error event fired or an exception ended the run, 2 when no run started
+// (bad usage, a script file that cannot be read, no connection).
 #include "Database.h"
-#include "DriveLetters.h"
 #include "DatabaseErrors.h"
+#include "DriveLetters.h"
 #include "Exceptions.h"
 #include "SqlScripter.h"
 #include "Streams.h"
 #include "StringList.h"
+#include "ToolMain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +43,20 @@ std::string Escape(std::string_view text)
     out.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        case '\n': out += "\\n"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -70,9 +85,7 @@ const char* Env(const char* name)
     return value ? value : "";
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int Main(int argc, char** argv)
 {
     std::string user = Env("ISC_USER"), password = Env("ISC_PASSWORD");
     int from = 1;
@@ -81,8 +94,10 @@ int main(int argc, char** argv)
     int positionals = 0;
     for (int i = 1; i < argc; ++i) {
         auto option = [&](const char* name) { return std::strcmp(argv[i], name) == 0 && i + 1 < argc; };
-        if (option("--user")) user = argv[++i];
-        else if (option("--password")) password = argv[++i];
+        if (option("--user"))
+            user = argv[++i];
+        else if (option("--password"))
+            password = argv[++i];
         else if (option("--from")) {
             try {
                 from = StrToInt(argv[++i]);
@@ -90,10 +105,14 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "script-run: %s\n", e.Message.c_str());
                 return 2;
             }
-        } else if (std::strcmp(argv[i], "--continue") == 0) keepGoing = true;
-        else if (std::strcmp(argv[i], "--keep-transaction") == 0) keepTransaction = true;
-        else if (argv[i][0] == '-' || positionals == 2) return Usage();
-        else positional[positionals++] = argv[i];
+        } else if (std::strcmp(argv[i], "--continue") == 0)
+            keepGoing = true;
+        else if (std::strcmp(argv[i], "--keep-transaction") == 0)
+            keepTransaction = true;
+        else if (argv[i][0] == '-' || positionals == 2)
+            return Usage();
+        else
+            positional[positionals++] = argv[i];
     }
     if (positionals != 2) return Usage();
 
@@ -107,12 +126,7 @@ int main(int argc, char** argv)
     scripter->Name = "SqlScripter1";
 
     TStringList script;
-    try {
-        script.LoadFromFile(positional[1]);
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "script-run: %s\n", e.Message.c_str());
-        return 2;
-    }
+    if (!LoadScriptFile("script-run", positional[1], script)) return 2;
 
     try {
         database->SetDBName(positional[0]);
@@ -120,8 +134,8 @@ int main(int argc, char** argv)
         if (!password.empty()) database->DBParams().SetValue("password", password);
         database->SetSQLDialect(3);
         database->SetConnected(true);
-    } catch (const Exception& e) {
-        std::fprintf(stderr, "script-run: cannot connect to %s: %s\n", positional[0], e.Message.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "script-run: cannot connect to %s: %s\n", positional[0], e.what());
         return 2;
     }
 
@@ -130,16 +144,19 @@ int main(int argc, char** argv)
     scripter->BeforeStatementExecute = [](TComponent*, int line, int no, const TStatementDesc& desc,
                                           TStrings* statement) {
         Print("before\t" + std::to_string(no) + '\t' + std::to_string(line) + '\t' +
-              std::string(StatementKindName(desc.Kind)) + '\t' + std::string(ObjectKindName(desc.ObjectKind)) + '\t' +
-              Escape(desc.ObjectName) + '\t' + Joined(statement));
+              std::string(StatementKindName(desc.Kind)) + '\t' +
+              std::string(ObjectKindName(desc.ObjectKind)) + '\t' + Escape(desc.ObjectName) + '\t' +
+              Joined(statement));
     };
     scripter->AfterStatementExecute = [](TComponent*, int line, int no, const TStatementDesc&, TStrings*) {
         Print("after\t" + std::to_string(no) + '\t' + std::to_string(line));
     };
-    scripter->OnExecuteError = [&](TComponent*, int no, int line, TStrings*, int sqlCode, const std::string& msg,
-                                   bool& doRollBack, bool& stop) {
-        Print("error\t" + std::to_string(no) + '\t' + std::to_string(line) + '\t' + std::to_string(sqlCode) + '\t' +
-              (doRollBack ? "1" : "0") + '\t' + Escape(msg));
+    bool failed = false;
+    scripter->OnExecuteError = [&](TComponent*, int no, int line, TStrings*, int sqlCode,
+                                   const std::string& msg, bool& doRollBack, bool& stop) {
+        failed = true;
+        Print("error\t" + std::to_string(no) + '\t' + std::to_string(line) + '\t' + std::to_string(sqlCode) +
+              '\t' + (doRollBack ? "1" : "0") + '\t' + Escape(msg));
         if (keepGoing) stop = false;
         if (keepTransaction) doRollBack = false;
     };
@@ -148,8 +165,18 @@ int main(int argc, char** argv)
         scripter->RunScript(from);
         Print("done");
     } catch (const std::exception& e) {
+        failed = true;
         Print("exception\t" + Escape(e.what()));
+    } catch (...) {
+        failed = true;
+        Print("exception\tan exception of no known kind");
     }
     std::fflush(stdout);
-    return 0;
+    return failed ? 1 : 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunTool("script-run", [&] { return Main(argc, argv); });
 }

@@ -182,7 +182,7 @@ void TQuery::SetSQL(const TStrings& lines)
     sql_.Assign(lines);
     text_.clear();
     for (int i = 0; i < sql_.Count(); ++i) {
-        if (i > 0) text_ += "\r\n";
+        if (i > 0) text_ += LineBreakText(sql_.Break(i - 1));
         text_ += sql_[i];
     }
     params_.clear();

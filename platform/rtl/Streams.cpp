@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
+#include <limits>
 
 namespace {
 TFileNameResolver& Resolver()
@@ -19,7 +21,10 @@ TFileNameResolver& Resolver()
 }
 } // namespace
 
-void SetFileNameResolver(TFileNameResolver resolver) { Resolver() = std::move(resolver); }
+void SetFileNameResolver(TFileNameResolver resolver)
+{
+    Resolver() = std::move(resolver);
+}
 
 std::string ResolveFileName(const std::string& fileName)
 {
@@ -49,17 +54,24 @@ namespace {
 // for "another opener holds the file".
 constexpr int sharingViolation = EWOULDBLOCK;
 
-int64_t Clamp(int64_t position, int64_t size) { return std::clamp<int64_t>(position, 0, size); }
+int64_t Clamp(int64_t position, int64_t size)
+{
+    return std::clamp<int64_t>(position, 0, size);
+}
 } // namespace
 
 TFileStream::TFileStream(const std::string& fileName, unsigned mode) : fileName_(fileName)
 {
     const bool create = (mode & fmCreate) == fmCreate;
     int flags = O_CLOEXEC;
-    if (create) flags |= O_RDWR | O_CREAT;
-    else if ((mode & 3) == fmOpenWrite) flags |= O_WRONLY;
-    else if ((mode & 3) == fmOpenReadWrite) flags |= O_RDWR;
-    else flags |= O_RDONLY;
+    if (create)
+        flags |= O_RDWR | O_CREAT;
+    else if ((mode & 3) == fmOpenWrite)
+        flags |= O_WRONLY;
+    else if ((mode & 3) == fmOpenReadWrite)
+        flags |= O_RDWR;
+    else
+        flags |= O_RDONLY;
 
     fd_ = ::open(ResolveFileName(fileName).c_str(), flags, 0644);
     if (fd_ < 0) {
@@ -107,7 +119,10 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
     while (done < count) {
         ssize_t n = ::read(fd_, bytes + done, static_cast<size_t>(count - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        // A short count means the end of the file; a failing read (a disk
+        // error, a file that went away under us) says what the system said.
+        if (n < 0) throw EReadError("Cannot read file \"" + fileName_ + "\". " + SysErrorMessage(errno));
+        if (n == 0) break;
         done += n;
     }
     return done;
@@ -128,20 +143,36 @@ int64_t TFileStream::Write(const void* buffer, int64_t count)
 
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET : origin == TSeekOrigin::soCurrent ? SEEK_CUR : SEEK_END;
+    int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                 : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                    : SEEK_END;
     off_t result = ::lseek(fd_, static_cast<off_t>(offset), whence);
     return result < 0 ? -1 : static_cast<int64_t>(result);
 }
 
+namespace {
+// The platform's words when a memory stream cannot grow, rather than the
+// library's allocation error.
+void Grow(std::vector<uint8_t>& bytes, int64_t size)
+{
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
+        throw EStreamError("Out of memory while expanding memory stream");
+    }
+}
+} // namespace
+
 void TMemoryStream::SetSize(int64_t size)
 {
-    bytes_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+    Grow(bytes_, std::max<int64_t>(size, 0));
     position_ = Clamp(position_, size);
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count)
 {
-    int64_t n = std::clamp<int64_t>(static_cast<int64_t>(bytes_.size()) - position_, 0, std::max<int64_t>(count, 0));
+    int64_t n =
+        std::clamp<int64_t>(static_cast<int64_t>(bytes_.size()) - position_, 0, std::max<int64_t>(count, 0));
     if (n > 0) std::memcpy(buffer, bytes_.data() + position_, static_cast<size_t>(n));
     position_ += n;
     return n;
@@ -150,7 +181,9 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count)
 int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 {
     if (count <= 0) return 0;
-    if (position_ + count > static_cast<int64_t>(bytes_.size())) bytes_.resize(static_cast<size_t>(position_ + count));
+    if (count > std::numeric_limits<int64_t>::max() - position_)
+        throw EStreamError("Out of memory while expanding memory stream");
+    if (position_ + count > static_cast<int64_t>(bytes_.size())) Grow(bytes_, position_ + count);
     std::memcpy(bytes_.data() + position_, buffer, static_cast<size_t>(count));
     position_ += count;
     return count;
@@ -158,8 +191,9 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count)
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position_
-                                                                                            : static_cast<int64_t>(bytes_.size());
+    int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                   : origin == TSeekOrigin::soCurrent ? position_
+                                                      : static_cast<int64_t>(bytes_.size());
     position_ = std::max<int64_t>(base + offset, 0);
     return position_;
 }
@@ -172,11 +206,16 @@ int64_t TReadOnlyMemoryStream::Read(void* buffer, int64_t count)
     return n;
 }
 
-int64_t TReadOnlyMemoryStream::Write(const void*, int64_t) { return 0; }
+int64_t TReadOnlyMemoryStream::Write(const void*, int64_t)
+{
+    return 0;
+}
 
 int64_t TReadOnlyMemoryStream::Seek(int64_t offset, TSeekOrigin origin)
 {
-    int64_t base = origin == TSeekOrigin::soBeginning ? 0 : origin == TSeekOrigin::soCurrent ? position_ : size_;
+    int64_t base = origin == TSeekOrigin::soBeginning ? 0
+                   : origin == TSeekOrigin::soCurrent ? position_
+                                                      : size_;
     position_ = std::max<int64_t>(base + offset, 0);
     return position_;
 }

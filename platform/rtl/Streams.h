@@ -60,6 +60,9 @@ public:
     TFileStream(const std::string& fileName, unsigned mode);
     ~TFileStream() override;
 
+    // Read delivers fewer bytes than asked only at the end of the file; a
+    // read that fails raises EReadError "Cannot read file "%s". %s".
+
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
@@ -72,6 +75,8 @@ private:
 };
 
 // A block of memory of a given size, readable and writable as a stream.
+// When it cannot grow: EStreamError "Out of memory while expanding memory
+// stream".
 class TMemoryStream : public TStream {
 public:
     TMemoryStream() = default;
@@ -94,7 +99,10 @@ private:
 // linked into the program); nothing is copied.
 class TReadOnlyMemoryStream : public TStream {
 public:
-    TReadOnlyMemoryStream(const void* data, int64_t size) : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    TReadOnlyMemoryStream(const void* data, int64_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(size)
+    {
+    }
 
     const uint8_t* Memory() const { return data_; }
 

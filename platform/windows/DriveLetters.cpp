@@ -1,16 +1,14 @@
 #include "DriveLetters.h"
 
 #include "Streams.h"
+#include "UserFolders.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <strings.h>
-#include <system_error>
 
 namespace {
 std::map<char, std::string>& Roots()
@@ -26,14 +24,7 @@ char Lower(char c)
 
 std::string DefaultRoot(char letter)
 {
-    std::string base;
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/')
-        base = data;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    return base + "/relatorio-inicial/drive_" + std::string(1, letter);
+    return UserDataFolder() + "/relatorio-inicial/drive_" + std::string(1, letter);
 }
 
 bool Exists(const std::string& path)
@@ -97,8 +88,7 @@ std::string ResolveDriveName(const std::string& fileName)
     if (!HasDriveLetter(fileName)) return fileName;
 
     std::string path = DriveRoot(fileName[0]);
-    std::error_code error;
-    std::filesystem::create_directories(path, error);
+    CreateUserFolder(path);
 
     size_t i = 2;
     while (i < fileName.size()) {

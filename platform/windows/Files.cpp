@@ -3,6 +3,7 @@
 #include "DriveLetters.h"
 #include "Exceptions.h"
 #include "Streams.h"
+#include "UserFolders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -13,13 +14,21 @@
 
 bool FileExists(const std::string& fileName)
 {
-    struct stat info {};
-    return ::stat(ResolveDriveName(fileName).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    try {
+        struct stat info {};
+        return ::stat(ResolveDriveName(fileName).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    } catch (const EUserFolderError&) {
+        return false; // no drive folder, so no file in it
+    }
 }
 
 bool DeleteFile(const std::string& fileName)
 {
-    return ::unlink(ResolveDriveName(fileName).c_str()) == 0;
+    try {
+        return ::unlink(ResolveDriveName(fileName).c_str()) == 0;
+    } catch (const EUserFolderError&) {
+        return false;
+    }
 }
 
 void WriteNewFile(const std::string& fileName, const void* data, int64_t size)

@@ -4,6 +4,9 @@
 
 #include "ConnectionSettings.h"
 #include "Database.h"
+#include "UserFolders.h"
+
+#include "../platform/windows/UserEnvironment.h"
 
 #include <sys/stat.h>
 
@@ -59,4 +62,47 @@ TEST_F(ConnectionSettingsTest, TheWindowsConnectionTakesTheSettings)
     EXPECT_EQ(form->Database1->DBParams().Lines(),
               (std::vector<std::string>{"user_name=OPERADOR", "password=segredo"}));
     EXPECT_EQ(form->Database1->ConnectParams().Password(), "segredo");
+}
+
+TEST_F(ConnectionSettingsTest, TheDefaultFileLiesInTheUsersOwnSettingsFolder)
+{
+    SetConnectionSettingsFileName("");
+    {
+        ScopedEnvironment environment({{"XDG_CONFIG_HOME", temp / "settings"}});
+        EXPECT_EQ(ConnectionSettingsFileName(), temp / "settings/relatorio-inicial/connection.ini");
+    }
+    {
+        ScopedEnvironment environment({{"XDG_CONFIG_HOME", std::nullopt}, {"HOME", temp / "home"}});
+        EXPECT_EQ(ConnectionSettingsFileName(), temp / "home/.config/relatorio-inicial/connection.ini");
+    }
+    {
+        // Without HOME the user database says where the home folder is.
+        ScopedEnvironment environment(WithoutHomeVariables());
+        ASSERT_FALSE(HomeInUserDatabase().empty());
+        EXPECT_EQ(ConnectionSettingsFileName(),
+                  HomeInUserDatabase() + "/.config/relatorio-inicial/connection.ini");
+    }
+}
+
+TEST_F(ConnectionSettingsTest, TheFoldersMadeForTheFileAreTheOwnersAlone)
+{
+    SetConnectionSettingsFileName("");
+    ScopedEnvironment environment({{"XDG_CONFIG_HOME", temp / "settings"}});
+    EXPECT_EQ(ReadConnectionSettings().Password, "quillbrow");
+    for (const char* folder : {"settings", "settings/relatorio-inicial"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat((temp / folder).c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat((temp / "settings/relatorio-inicial/connection.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(ConnectionSettingsTest, AUserWithoutAHomeFolderIsToldSoAndNoSharedFileServes)
+{
+    if (!CanBecomeAnUnknownUser()) GTEST_SKIP() << "taking a user id that the user database lacks needs root";
+    SetConnectionSettingsFileName("");
+    const std::string outcome = AsUnknownUser([] { return "read " + ReadConnectionSettings().UserName; });
+    EXPECT_EQ(outcome.rfind(std::string("raised: ") + noHomeFolder, 0), 0u) << outcome;
 }

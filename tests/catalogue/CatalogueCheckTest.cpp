@@ -190,7 +190,13 @@ TEST(CatalogueCheckTool, ExitsTwoWhenAFileCannotBeRead)
 {
     auto run = RunTool(kScriptPath + " /nonexistent/report_archive.bin");
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_NE(run.output.find("cannot read /nonexistent/report_archive.bin"), std::string::npos)
+    EXPECT_NE(run.output.find("cannot read /nonexistent/report_archive.bin: No such file or directory"),
+              std::string::npos)
+        << run.output;
+    auto folder = std::filesystem::temp_directory_path();
+    run = RunTool(folder.string() + " " + kArchivePath);
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("cannot read " + folder.string() + ": Is a directory"), std::string::npos)
         << run.output;
 }
 

@@ -5,6 +5,8 @@
 
 #include "Streams.h"
 
+#include <filesystem>
+
 namespace {
 
 using namespace scripttest;
@@ -70,6 +72,132 @@ TEST_F(InputCommand, StatementsAreNumberedWithinTheFileByTheLineOfTheirTerminato
         EXPECT_EQ(scripter_->Script().Count(), 2) << "the script lines are the script's again";
         EXPECT_EQ(scripter_->Parser().Lines, &scripter_->Script());
     }
+}
+
+TEST_F(InputCommand, EveryStatementALineHoldsRunsInOrder)
+{
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<Event> events;
+        std::string committed;
+    };
+    const Case cases[] = {
+        {"two on the first line",
+         "INSERT INTO T VALUES (10); INSERT INTO T VALUES (11);\nINSERT INTO T VALUES (12);\nCOMMIT;\n",
+         {{1, 1, stDML, {"INSERT INTO T VALUES (10)"}},
+          {1, 2, stDML, {"INSERT INTO T VALUES (11)"}},
+          {2, 3, stDML, {"INSERT INTO T VALUES (12)"}},
+          {3, 4, stCommit, {"COMMIT"}}},
+         "10,11,12"},
+        {"CR LF breaks",
+         "INSERT INTO T VALUES (10); INSERT INTO T VALUES (11);\r\nINSERT INTO T VALUES (12); COMMIT;\r\n",
+         {{1, 1, stDML, {"INSERT INTO T VALUES (10)"}},
+          {1, 2, stDML, {"INSERT INTO T VALUES (11)"}},
+          {2, 3, stDML, {"INSERT INTO T VALUES (12)"}},
+          {2, 4, stCommit, {"COMMIT"}}},
+         "10,11,12"},
+        {"a statement that starts after a terminator ends on a later line",
+         "INSERT INTO T VALUES (1); INSERT INTO T\nVALUES (2); INSERT\nINTO T\nVALUES (3);\nCOMMIT;\n",
+         {{1, 1, stDML, {"INSERT INTO T VALUES (1)"}},
+          {2, 2, stDML, {"INSERT INTO T", "VALUES (2)"}},
+          {4, 3, stDML, {"INSERT", "INTO T", "VALUES (3)"}},
+          {5, 4, stCommit, {"COMMIT"}}},
+         "1,2,3"},
+        {"SET TERM and a block on one line",
+         "SET TERM ^ ; EXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (1); END^\n"
+         "SET TERM ; ^ INSERT INTO T VALUES (2); COMMIT;\n",
+         {{1, 2, stDML, {"EXECUTE BLOCK AS BEGIN INSERT INTO T VALUES (1); END"}},
+          {2, 4, stDML, {"INSERT INTO T VALUES (2)"}},
+          {2, 5, stCommit, {"COMMIT"}}},
+         "1,2"},
+        {"SET TERM with the start of a procedure after it",
+         "SET TERM ^ ; RECREATE PROCEDURE P AS\nBEGIN INSERT INTO T VALUES (1); END^ SET TERM ; ^\n"
+         "EXECUTE PROCEDURE P; COMMIT;\n",
+         {{2, 2, stRecreate, {"RECREATE PROCEDURE P AS", "BEGIN INSERT INTO T VALUES (1); END"}},
+          {3, 4, stDML, {"EXECUTE PROCEDURE P"}},
+          {3, 5, stCommit, {"COMMIT"}}},
+         "1"},
+        {"comments after a terminator",
+         "INSERT INTO T VALUES (1); -- one; INSERT INTO T VALUES (9);\n"
+         "INSERT INTO T VALUES (2); /* two;\nINSERT INTO T VALUES (8); */ COMMIT; /* done */\n",
+         {{1, 1, stDML, {"INSERT INTO T VALUES (1)"}},
+          {2, 2, stDML, {"INSERT INTO T VALUES (2)"}},
+          {3, 3, stCommit, {"COMMIT"}}},
+         "1,2"},
+        {"the unterminated rest of the last line",
+         "INSERT INTO T VALUES (1); COMMIT; INSERT INTO T VALUES (2)",
+         {{1, 1, stDML, {"INSERT INTO T VALUES (1)"}}, {1, 2, stCommit, {"COMMIT"}}},
+         "1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        events_.clear();
+        Execute(*checker_, {"DELETE FROM T"});
+        const std::string file = WriteFile("in.sql", c.content);
+        Run({"INPUT '" + file + "';", "ROLLBACK;"});
+        ASSERT_GE(events_.size(), 2u);
+        events_.pop_back();
+        EXPECT_EQ(FileEvents(), c.events);
+        EXPECT_EQ(CommittedIds(), c.committed);
+    }
+}
+
+TEST_F(InputCommand, AStopInTheMiddleOfALineRunsNothingMoreOfIt)
+{
+    const std::string file = WriteFile(
+        "in.sql", "INSERT INTO T VALUES (1); COMMIT;\nINSERT INTO T VALUES (1); INSERT INTO T VALUES (2);\n");
+    AnswerErrors(true, true);
+    Run({"INPUT '" + file + "';", "INSERT INTO T VALUES (3);"});
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].statementNo, 3);
+    EXPECT_EQ(errors_[0].statement, Lines{"INSERT INTO T VALUES (1)"});
+    EXPECT_EQ(events_.size(), 4u) << "the INPUT and the file's first three statements";
+    EXPECT_EQ(CommittedIds(), "1");
+}
+
+TEST_F(InputCommand, BatchesTakeEveryStatementOfALine)
+{
+    const std::string file = WriteFile(
+        "in.sql",
+        "BATCH START; INSERT INTO T VALUES (1); COMMIT;\nBATCH EXECUTE; INSERT INTO T VALUES (2);\n");
+    TDynStringArray collected;
+    onBefore_ = [&](const TStatementDesc& desc) {
+        if (desc.Kind == stBatchExecute) collected = scripter_->BatchBuffer();
+    };
+    Run({"INPUT '" + file + "';", "COMMIT;"});
+    EXPECT_EQ(collected, (TDynStringArray{" INSERT INTO T VALUES (1);\n", " COMMIT;\n"}));
+    EXPECT_EQ(FileEvents(), (std::vector<Event>{{2, 4, stBatchExecute, {}},
+                                                {2, 5, stDML, {"INSERT INTO T VALUES (2)"}},
+                                                {2, 2, stCommit, {"COMMIT"}}}));
+    EXPECT_FALSE(scripter_->InBatch());
+    EXPECT_EQ(CommittedIds(), "2") << "a batch runs nothing on this server";
+}
+
+TEST_F(InputCommand, AFileThatCannotBeReadFailsUnroutedWithTheSystemsText)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a folder", std::filesystem::path(path_).parent_path().string(), "Is a directory."},
+        {"a read error", "/proc/self/mem", "Input/output error."},
+    };
+    AnswerErrors(true, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            Run({"INPUT '" + c.file + "';", "INSERT INTO T VALUES (1);"});
+            FAIL();
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.Message, c.message);
+        }
+        EXPECT_TRUE(errors_.empty());
+        EXPECT_EQ(scripter_->Parser().Lines, &scripter_->Script());
+    }
+    EXPECT_EQ(CommittedIds(), "");
 }
 
 TEST_F(InputCommand, AnErrorInTheFileIsReportedAtItsLineInTheBufferAndAStopEndsTheRun)
@@ -186,7 +314,7 @@ TEST_F(InputCommand, BatchesInTheFileCollectTheLinesAsRead)
     EXPECT_EQ(FileEvents(),
               (std::vector<Event>{{4, 3, stBatchExecute, {}}, {5, 4, stDML, {"INSERT INTO T VALUES (2)"}}}));
     EXPECT_TRUE(scripter_->InBatch());
-    EXPECT_EQ(scripter_->BatchBuffer(), TDynStringArray{"COMMIT;\r\n"});
+    EXPECT_EQ(scripter_->BatchBuffer(), TDynStringArray{"COMMIT;\n"}) << "with the file's break";
     scripter_->EffectiveTransaction()->Rollback();
 }
 

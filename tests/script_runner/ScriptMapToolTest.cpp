@@ -1,5 +1,6 @@
 // The script-map tool, run as a user runs it.
 #include "RunCommand.h"
+#include "UnreadableFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
-    std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                  ("script-map-" + std::to_string(::getpid()) + ".sql");
+    std::filesystem::path path_ =
+        std::filesystem::temp_directory_path() / ("script-map-" + std::to_string(::getpid()) + ".sql");
 };
 
 TEST_F(ScriptMapTool, PrintsOneLinePerStatementAndTheFinalTerminator)
@@ -48,16 +49,32 @@ TEST_F(ScriptMapTool, ReportsAParseErrorAfterTheEntriesKept)
 {
     CommandRun run = RunTool(Write("COMMIT;\nCONNECT 'x;\n"));
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "1\t1,0\t6,0\tstCommit\tokDatabase\t\n2\t1,1\t11,1\tstConnect\tokDatabase\t\nerror\tCan't find end token\n");
+    EXPECT_EQ(run.output, "1\t1,0\t6,0\tstCommit\tokDatabase\t\n2\t1,1\t11,"
+                          "1\tstConnect\tokDatabase\t\nerror\tCan't find end token\n");
 }
 
 TEST_F(ScriptMapTool, UnreadableFileOrBadArgumentsExitWithTwo)
 {
     CommandRun missing = RunTool("/nonexistent/script.sql");
     EXPECT_EQ(missing.status, 2);
-    EXPECT_NE(missing.output.find("Cannot open file \"/nonexistent/script.sql\""), std::string::npos) << missing.output;
+    EXPECT_NE(missing.output.find("Cannot open file \"/nonexistent/script.sql\""), std::string::npos)
+        << missing.output;
     EXPECT_EQ(RunTool("").status, 2);
     EXPECT_EQ(RunTool("--term ab x").status, 2);
+}
+
+TEST(ScriptMapToolFiles, AFileThatCannotBeReadIsNamedWithTheSystemsTextAndGivesTwo)
+{
+    UnreadableFiles files;
+    for (const auto& file : files.Files()) {
+        CommandRun run = RunCommand(
+            UnreadableFiles::BoundByPermissions(std::string(SCRIPT_MAP_TOOL) + " '" + file.path + "'"));
+        EXPECT_EQ(run.status, 2) << file.kind << ": " << run.output;
+        EXPECT_EQ(run.output.rfind("script-map: ", 0), 0u) << file.kind << ": " << run.output;
+        EXPECT_NE(run.output.find("\"" + file.path + "\""), std::string::npos)
+            << file.kind << ": " << run.output;
+        EXPECT_NE(run.output.find(file.systemText), std::string::npos) << file.kind << ": " << run.output;
+    }
 }
 
 } // namespace

@@ -1,22 +1,26 @@
-#include "Exceptions.h"
 #include "Streams.h"
+#include "Exceptions.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 namespace {
 
 class FileStreamTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::ofstream(path_, std::ios::binary) << std::string("0123456789\0tail", 15);
-    }
+    void SetUp() override { std::ofstream(path_, std::ios::binary) << std::string("0123456789\0tail", 15); }
     void TearDown() override { std::filesystem::remove_all(path_); }
 
-    std::string path_ = (std::filesystem::temp_directory_path() / ("streams-" + std::to_string(::getpid()))).string();
+    std::string path_ =
+        (std::filesystem::temp_directory_path() / ("streams-" + std::to_string(::getpid()))).string();
 };
 
 TEST_F(FileStreamTest, ReadsAtAPositionAndReportsShortReads)
@@ -39,9 +43,10 @@ TEST_F(FileStreamTest, AnExclusiveOpenerKeepsEveryOtherOpenerOut)
             TFileStream second(path_, TFileStream::fmOpenRead | TFileStream::fmShareDenyNone);
             FAIL();
         } catch (const EFOpenError& e) {
-            EXPECT_EQ(e.Message, "Cannot open file \"" + path_ +
-                                     "\". The process cannot access the file because it is being used by another "
-                                     "process.");
+            EXPECT_EQ(e.Message,
+                      "Cannot open file \"" + path_ +
+                          "\". The process cannot access the file because it is being used by another "
+                          "process.");
         }
     }
     // Closed again: the next opener gets it.
@@ -60,9 +65,46 @@ TEST_F(FileStreamTest, OpeningAMissingFileOrAFolderFails)
     EXPECT_THROW(TFileStream(path_, TFileStream::fmCreate), EFCreateError);
 }
 
+// A read that fails is an error that names the file and gives the system's
+// text, not a short read that passes for the end of the file.
+TEST(FileStreamReadErrors, AFailingReadOrAFileThatVanishesRaisesReadErrorWithTheSystemsText)
+{
+    char buffer[16];
+    {
+        // Opens, but no read succeeds: there is nothing at address 0.
+        TFileStream memory("/proc/self/mem", TFileStream::fmOpenRead | TFileStream::fmShareDenyNone);
+        try {
+            memory.Read(buffer, sizeof buffer);
+            ADD_FAILURE() << "no error";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(e.Message, "Cannot read file \"/proc/self/mem\". Input/output error.");
+        }
+    }
+
+    // A file that goes away while it is open: a process's status once the
+    // process has ended.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string status = "/proc/" + std::to_string(child) + "/status";
+    TFileStream file(status, TFileStream::fmOpenRead | TFileStream::fmShareDenyNone);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    try {
+        file.ReadBuffer(buffer, sizeof buffer);
+        ADD_FAILURE() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message, "Cannot read file \"" + status + "\". No such process.");
+    }
+}
+
 TEST_F(FileStreamTest, OpensTheNameTheResolverGivesAndReportsTheNameAsGiven)
 {
-    SetFileNameResolver([&](const std::string& name) { return name == "C:\\data.lob" ? path_ : name + ".none"; });
+    SetFileNameResolver(
+        [&](const std::string& name) { return name == "C:\\data.lob" ? path_ : name + ".none"; });
     {
         TFileStream file("C:\\data.lob", TFileStream::fmOpenRead);
         EXPECT_EQ(file.Size(), 15);
@@ -86,6 +128,19 @@ TEST(MemoryStream, HoldsExactlyItsSize)
     char buffer[6];
     memory.ReadBuffer(buffer, 6);
     EXPECT_EQ(std::string(buffer, 6), "abcdef");
+
+    // Growth that the memory cannot hold is the platform's stream error.
+    const int64_t huge = std::numeric_limits<int64_t>::max();
+    try {
+        memory.SetSize(huge);
+        ADD_FAILURE() << "no error";
+    } catch (const EStreamError& e) {
+        EXPECT_EQ(e.Message, "Out of memory while expanding memory stream");
+    }
+    EXPECT_EQ(memory.Size(), 6) << "the stream keeps what it held";
+    memory.Seek(huge - 2, TSeekOrigin::soBeginning);
+    EXPECT_THROW(memory.Write("abcd", 4), EStreamError);
+    EXPECT_THROW(memory.Write("a", 1), EStreamError);
 
     TReadOnlyMemoryStream view("xyz", 3);
     EXPECT_EQ(view.Write("a", 1), 0);
