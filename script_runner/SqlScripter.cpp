@@ -259,8 +259,11 @@ void TSqlScripter::RunScript(int FromStatement)
 void TSqlScripter::EndRun(bool endOfInput)
 {
     if (forcedWritesOff_ && database_) {
-        // Closing the connection lets an active transaction end as its
-        // TimeoutAction says before forced writes come back on.
+        // Closing the connection would roll back what the script ran and was
+        // told had run: commit first, as RECONNECT does. A refused commit
+        // leaves the run as RECONNECT's does, with the connection as it was.
+        TTransaction* effective = EffectiveTransaction();
+        if (effective->Active()) effective->Commit();
         database_->SetConnected(false);
         database_->DBParams().SetValue("force_write", "1");
         if (endOfInput) database_->DBParams().SetValue("no_reserve", "0");
