@@ -338,7 +338,7 @@ void TSqlScripter::ExecuteStatement(TStrings* statement, const TStatementDesc* d
         break;
     case stInput: {
         const TScriptPosition name = parser_->NextToken(desc->StartPos, desc->EndPos);
-        if (!name.IsNone()) ExecuteFile(parser_->GetToken(name), ';');
+        if (!name.IsNone()) ExecuteFile(parser_->GetToken(name, desc->EndPos), ';');
         break;
     }
     default:
@@ -387,7 +387,9 @@ void TSqlScripter::ExecuteSet(const TStatementDesc& desc)
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
-    auto text = [&](TScriptPosition word) { return parser.GetToken(word); };
+    // A word that the terminator follows directly (SET AUTODDL OFF! under
+    // "!") ends before it.
+    auto text = [&](TScriptPosition word) { return parser.GetToken(word, desc.EndPos); };
 
     const TScriptPosition command = next(desc.StartPos);
     if (command.IsNone()) return;
@@ -458,27 +460,28 @@ void TSqlScripter::ApplyConnectParams(TScriptPosition From, TScriptPosition Limi
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, Limit); };
+    auto text = [&](TScriptPosition word) { return parser.GetToken(word, Limit); };
     database_->SetConnected(false);
     database_->DBParams().Clear();
     TConnectParams params = database_->ConnectParams();
     // Each word is looked at once: a clause takes its value with it, so a
     // value is never read as a keyword.
     for (TScriptPosition word = From; !word.IsNone();) {
-        const std::string text = parser.GetToken(word);
-        if (IsKeywordAt("USER", text, 1)) {
+        const std::string clause = text(word);
+        if (IsKeywordAt("USER", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetUserName(parser.GetToken(word));
-        } else if (IsKeywordAt("PASSWORD", text, 1)) {
+            if (!word.IsNone()) params.SetUserName(text(word));
+        } else if (IsKeywordAt("PASSWORD", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetPassword(parser.GetToken(word));
-        } else if (IsKeywordAt("ROLE", text, 1)) {
+            if (!word.IsNone()) params.SetPassword(text(word));
+        } else if (IsKeywordAt("ROLE", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetRoleName(parser.GetToken(word));
-        } else if (IsKeywordAt("SET", text, 1)) {
+            if (!word.IsNone()) params.SetRoleName(text(word));
+        } else if (IsKeywordAt("SET", clause, 1)) {
             word = next(word);
-            if (!word.IsNone() && IsKeywordAt("CHARACTER", parser.GetToken(word), 1)) {
+            if (!word.IsNone() && IsKeywordAt("CHARACTER", text(word), 1)) {
                 word = next(word);
-                if (!word.IsNone()) params.SetCharSet(parser.GetToken(word));
+                if (!word.IsNone()) params.SetCharSet(text(word));
             }
         }
         if (!word.IsNone()) word = next(word);
@@ -495,7 +498,7 @@ void TSqlScripter::ExecuteConnect(const TStatementDesc& desc, int index, TString
         [&] {
             if (database_->Connected()) database_->SetConnected(false);
             const TScriptPosition name = parser_->NextToken(desc.StartPos, desc.EndPos);
-            if (!name.IsNone()) database_->SetDBName(parser_->GetToken(name));
+            if (!name.IsNone()) database_->SetDBName(parser_->GetToken(name, desc.EndPos));
             ApplyConnectParams(parser_->NextToken(name, desc.EndPos), desc.EndPos);
             database_->SetConnected(true);
         },
@@ -518,7 +521,7 @@ void TSqlScripter::ExecuteCreateDatabase(const TStatementDesc& desc, int index, 
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
     const TScriptPosition name = next(next(desc.StartPos));
     if (database_->Connected()) database_->SetConnected(false);
-    database_->SetDBName(name.IsNone() ? std::string() : parser.GetToken(name));
+    database_->SetDBName(name.IsNone() ? std::string() : parser.GetToken(name, desc.EndPos));
     const TScriptPosition params = next(name);
     // The clauses go to the server as written, one script line a line.
     GetStatementText(params, desc.EndPos, &database_->DBParams());
@@ -549,13 +552,15 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
-    auto text = [&](TScriptPosition word) { return word.IsNone() ? std::string() : parser.GetToken(word); };
+    auto text = [&](TScriptPosition word) {
+        return word.IsNone() ? std::string() : parser.GetToken(word, desc.EndPos);
+    };
 
     const TScriptPosition object = next(desc.StartPos);
     if (object.IsNone()) return;
     workList.Clear();
     const char* update = DescribeStatement(desc.ObjectKind);
-    if (!update) throw Exception("Unsupported DESCRIBE type " + parser.GetToken(object));
+    if (!update) throw Exception("Unsupported DESCRIBE type " + text(object));
     workList.Add(update);
     const TScriptPosition name = next(object);
     query_->SetSQL(workList);
