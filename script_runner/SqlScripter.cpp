@@ -69,6 +69,119 @@ const char* DescribeStatement(TObjectKind kind)
     }
 }
 
+// Text as an SQL string literal: between apostrophes, each one inside doubled.
+std::string SqlLiteral(std::string_view text)
+{
+    std::string literal = "'";
+    for (char c : text) {
+        literal += c;
+        if (c == '\'') literal += '\'';
+    }
+    return literal + "'";
+}
+
+// A name of a system table's row as COMMENT ON takes it: without the padding
+// of its CHAR column, in double quotes so that its case and spelling stay.
+std::string QuotedName(const char* column)
+{
+    return std::string("'\"' || REPLACE(TRIM(TRAILING FROM ") + column + "), '\"', '\"\"') || '\"'";
+}
+
+// A routine's package, when it has one, and a dot.
+std::string PackagePrefix(const char* column)
+{
+    return "COALESCE(" + QuotedName(column) + " || '.', '')";
+}
+
+// For each kind that DESCRIBE updates: the SELECT of the object word and
+// the qualified name that COMMENT ON takes, from the same system table with
+// the same condition (and parameters in the same order) as the UPDATE.
+std::string DescribeLookup(TObjectKind kind)
+{
+    switch (kind) {
+    case TObjectKind::okDomain:
+        return "SELECT 'DOMAIN', " + QuotedName("RDB$FIELD_NAME") +
+               " FROM RDB$FIELDS WHERE (RDB$FIELD_NAME = ?)";
+    case TObjectKind::okTable:
+    case TObjectKind::okView:
+        // DESCRIBE TABLE and VIEW share the UPDATE: the row tells which it is.
+        return "SELECT CASE WHEN RDB$VIEW_BLR IS NULL THEN 'TABLE' ELSE 'VIEW' END, " +
+               QuotedName("RDB$RELATION_NAME") + " FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?";
+    case TObjectKind::okProcedure:
+        return "SELECT 'PROCEDURE', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$PROCEDURE_NAME") + " FROM RDB$PROCEDURES WHERE (RDB$PROCEDURE_NAME = ?)";
+    case TObjectKind::okTrigger:
+        return "SELECT 'TRIGGER', " + QuotedName("RDB$TRIGGER_NAME") +
+               " FROM RDB$TRIGGERS WHERE (RDB$TRIGGER_NAME = ?)";
+    case TObjectKind::okFunction:
+        return "SELECT 'FUNCTION', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$FUNCTION_NAME") + " FROM RDB$FUNCTIONS WHERE (RDB$FUNCTION_NAME = ?)";
+    case TObjectKind::okException:
+        return "SELECT 'EXCEPTION', " + QuotedName("RDB$EXCEPTION_NAME") +
+               " FROM RDB$EXCEPTIONS WHERE (RDB$EXCEPTION_NAME = ?)";
+    case TObjectKind::okGenerator:
+        return "SELECT 'GENERATOR', " + QuotedName("RDB$GENERATOR_NAME") +
+               " FROM RDB$GENERATORS WHERE (RDB$GENERATOR_NAME = ?)";
+    case TObjectKind::okField:
+        return "SELECT 'COLUMN', " + QuotedName("RDB$RELATION_NAME") + " || '.' || " +
+               QuotedName("RDB$FIELD_NAME") +
+               " FROM RDB$RELATION_FIELDS WHERE (RDB$RELATION_NAME = ?) and (RDB$FIELD_NAME = ?)";
+    case TObjectKind::okParameter:
+        return "SELECT 'PARAMETER', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$PROCEDURE_NAME") + " || '.' || " + QuotedName("RDB$PARAMETER_NAME") +
+               " FROM RDB$PROCEDURE_PARAMETERS WHERE (RDB$PROCEDURE_NAME = ?) and (RDB$PARAMETER_NAME = ?)";
+    default:
+        return {};
+    }
+}
+
+// The bytes of a text as the digits of an SQL hexadecimal string literal.
+std::string HexDigits(std::string_view text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(text.size() * 2);
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// One statement that looks the object up and runs COMMENT ON for each row
+// found, so that a name that finds no row changes nothing. Only the names
+// are parameters (in the UPDATE's order); COMMENT ON takes none, so the
+// description is a literal of it. The server turns every byte above 127 of
+// an EXECUTE STATEMENT text on a connection without a character set into
+// "?": the description goes as hexadecimal digits, marked with the
+// connection's character set, and arrives as a COMMENT ON written in the
+// script would store it. No description can end that literal.
+std::string DescribeBlock(TObjectKind kind, const std::string& description)
+{
+    const bool qualified = kind == TObjectKind::okField || kind == TObjectKind::okParameter;
+    const std::string name = " VARCHAR(8191) CHARACTER SET UNICODE_FSS";
+    const std::string inputs =
+        qualified ? "NAME1" + name + " = :NAME1, NAME2" + name + " = :NAME2" : "NAME1" + name + " = :NAME1";
+    return "EXECUTE BLOCK (" + inputs +
+           ") AS\r\n"
+           "DECLARE OBJECT_WORD VARCHAR(10);\r\n"
+           "DECLARE OBJECT_NAME VARCHAR(1000) CHARACTER SET NONE;\r\n"
+           "DECLARE CONNECTION_CHARSET VARCHAR(63);\r\n"
+           "BEGIN\r\n"
+           "  SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C\r\n"
+           "    ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID\r\n"
+           "    WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION INTO CONNECTION_CHARSET;\r\n"
+           "  FOR EXECUTE STATEMENT (" +
+           SqlLiteral(DescribeLookup(kind)) + ") (" + (qualified ? "NAME1, NAME2" : "NAME1") +
+           ")\r\n"
+           "    INTO OBJECT_WORD, OBJECT_NAME DO\r\n"
+           "    EXECUTE STATEMENT 'COMMENT ON ' || OBJECT_WORD || ' ' || OBJECT_NAME || ' IS _' ||\r\n"
+           "      CONNECTION_CHARSET || ' x''" +
+           HexDigits(description) +
+           "''';\r\n"
+           "END";
+}
+
 // A description written between apostrophes loses them, and each doubled
 // apostrophe inside stands for one. Text that does not open with an
 // apostrophe, and an empty quoted text, stay as written; a quote that never
@@ -563,20 +676,34 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
     if (!update) throw Exception("Unsupported DESCRIBE type " + text(object));
     workList.Add(update);
     const TScriptPosition name = next(object);
-    query_->SetSQL(workList);
+    // Firebird 3 on keeps its system tables read-only: there the server's
+    // own COMMENT ON sets the description.
+    const bool commentOn = database_ && database_->Connected() && database_->OdsMajorVersion() >= 12;
+    if (!commentOn) query_->SetSQL(workList);
 
+    // The names in the order of the UPDATE's parameters from 1 on.
+    std::vector<std::string> names;
     TScriptPosition last = name;
     if (desc.ObjectKind == TObjectKind::okField || desc.ObjectKind == TObjectKind::okParameter) {
         // FIELD name OF table, PARAMETER name OF procedure: the word between
         // is not looked at.
-        query_->Params(2).SetAsString(text(name));
         last = next(next(name));
-        query_->Params(1).SetAsString(text(last));
+        names = {text(last), text(name)};
     } else {
-        query_->Params(1).SetAsString(text(name));
+        names = {text(name)};
     }
     GetStatementText(next(last), desc.EndPos, &workList);
-    query_->Params(0).SetAsString(DescriptionText(workList.Text()));
+    const std::string description = DescriptionText(workList.Text());
+    if (commentOn) {
+        TStringList block;
+        block.Add(DescribeBlock(desc.ObjectKind, description));
+        query_->SetSQL(block);
+    } else {
+        query_->Params(0).SetAsString(description);
+    }
+    const int first = commentOn ? 0 : 1;
+    for (size_t i = 0; i < names.size(); ++i)
+        query_->Params(first + static_cast<int>(i)).SetAsString(names[i]);
 
     TTransaction* effective = EffectiveTransaction();
     if (!effective->Active()) effective->StartTransaction();
