@@ -16,6 +16,11 @@ TEST_P(TerminatorCommands, AreRecognisedBeforeTheTerminator)
     const char term = GetParam();
     TDatabase& database = AssignDatabase();
     AnswerErrors(true, true);
+    // The text with "!" standing for the terminator under test.
+    auto under = [term](std::string text) {
+        std::replace(text.begin(), text.end(), '!', term);
+        return text;
+    };
     Lines script = {
         "SET TERM ! ;",
         "CREATE TABLE T2 (N INTEGER)!",
@@ -23,6 +28,9 @@ TEST_P(TerminatorCommands, AreRecognisedBeforeTheTerminator)
         "COMMIT!",
         "INSERT INTO T2 VALUES (2)!",
         "COMMIT!",
+        // An INPUT file of CR LF lines starts under ";" and sets its own.
+        "INPUT '" +
+            WriteFile("input.sql", under("SET TERM ! ;\r\nINSERT INTO T2 VALUES (4)!\r\nCOMMIT!\r\n")) + "'!",
         "SET AUTODDL OFF!",
         "SET SQL DIALECT 1!",
         "SET NAMES win1252!",
@@ -32,17 +40,17 @@ TEST_P(TerminatorCommands, AreRecognisedBeforeTheTerminator)
         "ROLLBACK!",
     };
     for (std::string& line : script)
-        std::replace(line.begin(), line.end(), '!', term);
+        line = under(line);
     Run(script);
 
     EXPECT_TRUE(errors_.empty()) << errors_.front().msg;
-    EXPECT_EQ(QueryValue(*checker_, "SELECT LIST(N) FROM (SELECT N FROM T2 ORDER BY N)"), "1,2");
+    EXPECT_EQ(QueryValue(*checker_, "SELECT LIST(N) FROM (SELECT N FROM T2 ORDER BY N)"), "1,2,4");
     std::vector<TStatementKind> kinds;
     for (const Event& event : events_)
         kinds.push_back(event.kind);
     using enum TStatementKind;
-    EXPECT_EQ(kinds, (std::vector{stCreate, stDML, stCommit, stDML, stCommit, stSet, stSet, stSet, stConnect,
-                                  stDML, stRollback}));
+    EXPECT_EQ(kinds, (std::vector{stCreate, stDML, stCommit, stDML, stCommit, stInput, stDML, stCommit, stSet,
+                                  stSet, stSet, stConnect, stDML, stRollback}));
     EXPECT_FALSE(scripter_->RunAutoDDL());
     EXPECT_EQ(scripter_->Dialect(), 1);
     EXPECT_EQ(scripter_->NamesCharSet(), "win1252");
