@@ -153,6 +153,17 @@ TEST_F(DescribeCommand, EightBitTextIsStoredAsCommentOnStoresIt)
     }
 }
 
+// On a connection in SQL dialect 1, where double quotes in a script's own
+// statements make strings, the names that the lookup quotes still reach
+// COMMENT ON as names.
+TEST_F(DescribeCommand, ADialect1ConnectionDescribesToo)
+{
+    Run({"SET SQL DIALECT 1;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
+         "DESCRIBE FIELD ID OF T 'under dialect 1';", "COMMIT;"});
+    EXPECT_EQ(database_->SQLDialect(), 1);
+    EXPECT_EQ(QueryValue(*checker_, kinds[8].query), "under dialect 1");
+}
+
 // Older servers take the UPDATE of the system table. A detached connection
 // shows it: the statement object holds the UPDATE with its parameters when
 // the access layer refuses to run it.
