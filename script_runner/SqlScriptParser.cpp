@@ -126,14 +126,23 @@ std::string_view TSqlScriptParser::LineAt(int32_t index) const
     return (*Lines)[index];
 }
 
-bool TSqlScriptParser::IsKeywordToken(std::string_view keyword, TScriptPosition token) const
+std::string_view TSqlScriptParser::LineWithin(int32_t index, TScriptPosition limit) const
 {
-    return IsKeywordAt(keyword, LineAt(token.LineIndex), token.Col);
+    std::string_view line = LineAt(index);
+    if (index == limit.LineIndex && !limit.IsNone())
+        line = line.substr(0, std::min<size_t>(line.size(), limit.Col));
+    return line;
 }
 
-TObjectKind TSqlScriptParser::ObjectKindOf(TScriptPosition token) const
+bool TSqlScriptParser::IsKeywordToken(std::string_view keyword, TScriptPosition token,
+                                      TScriptPosition limit) const
 {
-    return ObjectKindAt(LineAt(token.LineIndex), token.Col);
+    return IsKeywordAt(keyword, LineWithin(token.LineIndex, limit), token.Col);
+}
+
+TObjectKind TSqlScriptParser::ObjectKindOf(TScriptPosition token, TScriptPosition limit) const
+{
+    return ObjectKindAt(LineWithin(token.LineIndex, limit), token.Col);
 }
 
 std::string TSqlScriptParser::TokenOrEmpty(TScriptPosition token) const
@@ -195,7 +204,16 @@ TScriptPosition TSqlScriptParser::NextToken(TScriptPosition pos, TScriptPosition
 
 std::string TSqlScriptParser::GetToken(TScriptPosition pos) const
 {
-    std::string_view line = LineAt(pos.LineIndex);
+    return TokenIn(LineAt(pos.LineIndex), pos);
+}
+
+std::string TSqlScriptParser::GetToken(TScriptPosition pos, TScriptPosition limit) const
+{
+    return TokenIn(LineWithin(pos.LineIndex, limit), pos);
+}
+
+std::string TSqlScriptParser::TokenIn(std::string_view line, TScriptPosition pos)
+{
     if (pos.IsNone() || pos.Col > line.size()) return {};
     const size_t start = pos.Col - 1u;
     char first = line[start];
@@ -214,14 +232,14 @@ void TSqlScriptParser::ScanForObject(TStatementDesc& desc, TScriptPosition& pos,
     for (TScriptPosition token = NextToken(pos, desc.EndPos); !token.IsNone();
          token = NextToken(token, desc.EndPos)) {
         if (!seekOn) {
-            desc.ObjectKind = ObjectKindOf(token);
+            desc.ObjectKind = ObjectKindOf(token, desc.EndPos);
             if (desc.ObjectKind != okNone) {
                 pos = token;
                 return;
             }
-        } else if (IsKeywordToken("ON", token)) {
+        } else if (IsKeywordToken("ON", token, desc.EndPos)) {
             TScriptPosition object = NextToken(token, desc.EndPos);
-            desc.ObjectKind = object.IsNone() ? okNone : ObjectKindOf(object);
+            desc.ObjectKind = object.IsNone() ? okNone : ObjectKindOf(object, desc.EndPos);
             TScriptPosition name = desc.ObjectKind != okNone ? NextToken(object, desc.EndPos) : object;
             desc.ObjectName = TokenOrEmpty(name);
             return;
@@ -232,27 +250,36 @@ void TSqlScriptParser::ScanForObject(TStatementDesc& desc, TScriptPosition& pos,
 bool TSqlScriptParser::BodyIsComplete(const TStatementDesc& desc, TScriptPosition name) const
 {
     auto next = [&](TScriptPosition token) { return NextToken(token, desc.EndPos); };
+    auto is = [&](std::string_view keyword, TScriptPosition token) {
+        return IsKeywordToken(keyword, token, desc.EndPos);
+    };
 
     bool sawAs = false;
     TScriptPosition token = next(name);
     for (; !token.IsNone(); token = next(token)) {
-        if (IsKeywordToken("AS", token)) sawAs = true;
-        else if (IsKeywordToken("BEGIN", token)) break;
+        if (is("AS", token))
+            sawAs = true;
+        else if (is("BEGIN", token))
+            break;
     }
     // Neither AS nor BEGIN: a statement without a body (ALTER TRIGGER T INACTIVE).
     if (token.IsNone()) return !sawAs;
 
     int depth = 1;
     for (token = next(token); !token.IsNone(); token = next(token)) {
-        if (IsKeywordToken("BEGIN", token) || IsKeywordToken("CASE", token)) ++depth;
-        else if (IsKeywordToken("END", token) && --depth == 0) return true;
+        if (is("BEGIN", token) || is("CASE", token))
+            ++depth;
+        else if (is("END", token) && --depth == 0)
+            return true;
     }
     return false;
 }
 
 bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
 {
-    desc.Kind = StatementKindAt(LineAt(desc.StartPos.LineIndex), desc.StartPos.Col);
+    // The terminator is no part of the statement: every word test below
+    // reads the lines only up to its end, so COMMIT! under "!" is a COMMIT.
+    desc.Kind = StatementKindAt(LineWithin(desc.StartPos.LineIndex, desc.EndPos), desc.StartPos.Col);
     desc.ObjectKind = okNone;
     switch (desc.Kind) {
     case stOther:
@@ -265,6 +292,10 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
     }
 
     auto next = [&](TScriptPosition token) { return NextToken(token, desc.EndPos); };
+    auto is = [&](std::string_view keyword, TScriptPosition token) {
+        return IsKeywordToken(keyword, token, desc.EndPos);
+    };
+    auto objectKind = [&](TScriptPosition token) { return ObjectKindOf(token, desc.EndPos); };
     const TScriptPosition t1 = next(desc.StartPos);
     switch (desc.Kind) {
     case stConnect:
@@ -284,7 +315,7 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
     case stDrop: {
         if (t1.IsNone()) break;
         TScriptPosition word = t1;
-        desc.ObjectKind = ObjectKindOf(word);
+        desc.ObjectKind = objectKind(word);
         if (desc.ObjectKind == okNone) ScanForObject(desc, word, false);
         if (desc.ObjectKind == okDatabase) {
             if (desc.Kind == stCreate) desc.Kind = stCreateDatabase;
@@ -299,7 +330,7 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
         break;
     }
     case stSet:
-        if (!t1.IsNone() && IsKeywordToken("GENERATOR", t1)) {
+        if (!t1.IsNone() && is("GENERATOR", t1)) {
             desc.Kind = stSetGenerator;
             desc.ObjectKind = okGenerator;
             desc.ObjectName = TokenOrEmpty(next(t1));
@@ -307,7 +338,7 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
         break;
     case stDescribe: {
         if (t1.IsNone()) break;
-        desc.ObjectKind = ObjectKindOf(t1);
+        desc.ObjectKind = objectKind(t1);
         if (desc.ObjectKind == okNone) break;
         const TScriptPosition t2 = next(t1);
         desc.ObjectName = TokenOrEmpty(t2);
@@ -320,16 +351,16 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
     case stComment: {
         const TScriptPosition t2 = next(t1);
         if (t2.IsNone()) break;
-        desc.ObjectKind = ObjectKindOf(t2);
+        desc.ObjectKind = objectKind(t2);
         if (desc.ObjectKind != okNone) desc.ObjectName = TokenOrEmpty(next(t2));
         break;
     }
     case stDeclare:
         if (t1.IsNone()) break;
-        if (IsKeywordToken("EXTERNAL", t1)) {
+        if (is("EXTERNAL", t1)) {
             desc.ObjectKind = okFunction;
             desc.ObjectName = TokenOrEmpty(next(next(t1)));
-        } else if (IsKeywordToken("FILTER", t1)) {
+        } else if (is("FILTER", t1)) {
             desc.ObjectKind = okFilter;
         }
         break;
@@ -339,8 +370,10 @@ bool TSqlScriptParser::ClassifyStatement(TStatementDesc& desc, bool defaultTerm)
         break;
     }
     case stBatch:
-        if (!t1.IsNone() && IsKeywordToken("START", t1)) desc.Kind = stBatchStart;
-        else if (!t1.IsNone() && IsKeywordToken("EXECUTE", t1)) desc.Kind = stBatchExecute;
+        if (!t1.IsNone() && is("START", t1))
+            desc.Kind = stBatchStart;
+        else if (!t1.IsNone() && is("EXECUTE", t1))
+            desc.Kind = stBatchExecute;
         else desc.Kind = stUnchecked;
         break;
     default:

@@ -35,6 +35,9 @@ public:
     TScriptPosition NextToken(TScriptPosition pos, TScriptPosition limit) const;
     // The text of the token at Pos, without its quotes when it is quoted.
     std::string GetToken(TScriptPosition pos) const;
+    // The same, ending no later than Limit (a statement's EndPos): the
+    // terminator that follows a word directly is no part of it.
+    std::string GetToken(TScriptPosition pos, TScriptPosition limit) const;
 
     // Sets Kind, ObjectKind and, where the statement names one, ObjectName.
     // Answers false only when a procedure or trigger body under ";" is not
@@ -63,7 +66,10 @@ private:
     void ClassifyObjectStatement(TStatementDesc& desc);
 
     std::string_view LineAt(int32_t index) const;
-    bool IsKeywordToken(std::string_view keyword, TScriptPosition token) const;
-    TObjectKind ObjectKindOf(TScriptPosition token) const;
+    // The line, cut after Limit's column when it is Limit's line.
+    std::string_view LineWithin(int32_t index, TScriptPosition limit) const;
+    bool IsKeywordToken(std::string_view keyword, TScriptPosition token, TScriptPosition limit) const;
+    TObjectKind ObjectKindOf(TScriptPosition token, TScriptPosition limit) const;
+    static std::string TokenIn(std::string_view line, TScriptPosition pos);
     std::string TokenOrEmpty(TScriptPosition token) const;
 };

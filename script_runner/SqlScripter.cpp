@@ -68,6 +68,119 @@ const char* DescribeStatement(TObjectKind kind)
     }
 }
 
+// Text as an SQL string literal: between apostrophes, each one inside doubled.
+std::string SqlLiteral(std::string_view text)
+{
+    std::string literal = "'";
+    for (char c : text) {
+        literal += c;
+        if (c == '\'') literal += '\'';
+    }
+    return literal + "'";
+}
+
+// A name of a system table's row as COMMENT ON takes it: without the padding
+// of its CHAR column, in double quotes so that its case and spelling stay.
+std::string QuotedName(const char* column)
+{
+    return std::string("'\"' || REPLACE(TRIM(TRAILING FROM ") + column + "), '\"', '\"\"') || '\"'";
+}
+
+// A routine's package, when it has one, and a dot.
+std::string PackagePrefix(const char* column)
+{
+    return "COALESCE(" + QuotedName(column) + " || '.', '')";
+}
+
+// For each kind that DESCRIBE updates: the SELECT of the object word and
+// the qualified name that COMMENT ON takes, from the same system table with
+// the same condition (and parameters in the same order) as the UPDATE.
+std::string DescribeLookup(TObjectKind kind)
+{
+    switch (kind) {
+    case TObjectKind::okDomain:
+        return "SELECT 'DOMAIN', " + QuotedName("RDB$FIELD_NAME") +
+               " FROM RDB$FIELDS WHERE (RDB$FIELD_NAME = ?)";
+    case TObjectKind::okTable:
+    case TObjectKind::okView:
+        // DESCRIBE TABLE and VIEW share the UPDATE: the row tells which it is.
+        return "SELECT CASE WHEN RDB$VIEW_BLR IS NULL THEN 'TABLE' ELSE 'VIEW' END, " +
+               QuotedName("RDB$RELATION_NAME") + " FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?";
+    case TObjectKind::okProcedure:
+        return "SELECT 'PROCEDURE', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$PROCEDURE_NAME") + " FROM RDB$PROCEDURES WHERE (RDB$PROCEDURE_NAME = ?)";
+    case TObjectKind::okTrigger:
+        return "SELECT 'TRIGGER', " + QuotedName("RDB$TRIGGER_NAME") +
+               " FROM RDB$TRIGGERS WHERE (RDB$TRIGGER_NAME = ?)";
+    case TObjectKind::okFunction:
+        return "SELECT 'FUNCTION', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$FUNCTION_NAME") + " FROM RDB$FUNCTIONS WHERE (RDB$FUNCTION_NAME = ?)";
+    case TObjectKind::okException:
+        return "SELECT 'EXCEPTION', " + QuotedName("RDB$EXCEPTION_NAME") +
+               " FROM RDB$EXCEPTIONS WHERE (RDB$EXCEPTION_NAME = ?)";
+    case TObjectKind::okGenerator:
+        return "SELECT 'GENERATOR', " + QuotedName("RDB$GENERATOR_NAME") +
+               " FROM RDB$GENERATORS WHERE (RDB$GENERATOR_NAME = ?)";
+    case TObjectKind::okField:
+        return "SELECT 'COLUMN', " + QuotedName("RDB$RELATION_NAME") + " || '.' || " +
+               QuotedName("RDB$FIELD_NAME") +
+               " FROM RDB$RELATION_FIELDS WHERE (RDB$RELATION_NAME = ?) and (RDB$FIELD_NAME = ?)";
+    case TObjectKind::okParameter:
+        return "SELECT 'PARAMETER', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
+               QuotedName("RDB$PROCEDURE_NAME") + " || '.' || " + QuotedName("RDB$PARAMETER_NAME") +
+               " FROM RDB$PROCEDURE_PARAMETERS WHERE (RDB$PROCEDURE_NAME = ?) and (RDB$PARAMETER_NAME = ?)";
+    default:
+        return {};
+    }
+}
+
+// The bytes of a text as the digits of an SQL hexadecimal string literal.
+std::string HexDigits(std::string_view text)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(text.size() * 2);
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    return hex;
+}
+
+// One statement that looks the object up and runs COMMENT ON for each row
+// found, so that a name that finds no row changes nothing. Only the names
+// are parameters (in the UPDATE's order); COMMENT ON takes none, so the
+// description is a literal of it. The server turns every byte above 127 of
+// an EXECUTE STATEMENT text on a connection without a character set into
+// "?": the description goes as hexadecimal digits, marked with the
+// connection's character set, and arrives as a COMMENT ON written in the
+// script would store it. No description can end that literal.
+std::string DescribeBlock(TObjectKind kind, const std::string& description)
+{
+    const bool qualified = kind == TObjectKind::okField || kind == TObjectKind::okParameter;
+    const std::string name = " VARCHAR(8191) CHARACTER SET UNICODE_FSS";
+    const std::string inputs =
+        qualified ? "NAME1" + name + " = :NAME1, NAME2" + name + " = :NAME2" : "NAME1" + name + " = :NAME1";
+    return "EXECUTE BLOCK (" + inputs +
+           ") AS\r\n"
+           "DECLARE OBJECT_WORD VARCHAR(10);\r\n"
+           "DECLARE OBJECT_NAME VARCHAR(1000) CHARACTER SET NONE;\r\n"
+           "DECLARE CONNECTION_CHARSET VARCHAR(63);\r\n"
+           "BEGIN\r\n"
+           "  SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C\r\n"
+           "    ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID\r\n"
+           "    WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION INTO CONNECTION_CHARSET;\r\n"
+           "  FOR EXECUTE STATEMENT (" +
+           SqlLiteral(DescribeLookup(kind)) + ") (" + (qualified ? "NAME1, NAME2" : "NAME1") +
+           ")\r\n"
+           "    INTO OBJECT_WORD, OBJECT_NAME DO\r\n"
+           "    EXECUTE STATEMENT 'COMMENT ON ' || OBJECT_WORD || ' ' || OBJECT_NAME || ' IS _' ||\r\n"
+           "      CONNECTION_CHARSET || ' x''" +
+           HexDigits(description) +
+           "''';\r\n"
+           "END";
+}
+
 // A description written between apostrophes loses them, and each doubled
 // apostrophe inside stands for one. Text that does not open with an
 // apostrophe, and an empty quoted text, stay as written; a quote that never
@@ -325,8 +438,11 @@ void TSqlScripter::RunScript(int FromStatement)
 void TSqlScripter::EndRun(bool endOfInput)
 {
     if (forcedWritesOff_ && database_) {
-        // Closing the connection lets an active transaction end as its
-        // TimeoutAction says before forced writes come back on.
+        // Closing the connection would roll back what the script ran and was
+        // told had run: commit first, as RECONNECT does. A refused commit
+        // leaves the run as RECONNECT's does, with the connection as it was.
+        TTransaction* effective = EffectiveTransaction();
+        if (effective->Active()) effective->Commit();
         database_->SetConnected(false);
         database_->DBParams().SetValue("force_write", "1");
         if (endOfInput) database_->DBParams().SetValue("no_reserve", "0");
@@ -401,7 +517,7 @@ void TSqlScripter::ExecuteStatement(TStrings* statement, const TStatementDesc* d
         break;
     case stInput: {
         const TScriptPosition name = parser_->NextToken(desc->StartPos, desc->EndPos);
-        if (!name.IsNone()) ExecuteFile(parser_->GetToken(name), ';');
+        if (!name.IsNone()) ExecuteFile(parser_->GetToken(name, desc->EndPos), ';');
         break;
     }
     default:
@@ -450,7 +566,9 @@ void TSqlScripter::ExecuteSet(const TStatementDesc& desc)
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
-    auto text = [&](TScriptPosition word) { return parser.GetToken(word); };
+    // A word that the terminator follows directly (SET AUTODDL OFF! under
+    // "!") ends before it.
+    auto text = [&](TScriptPosition word) { return parser.GetToken(word, desc.EndPos); };
 
     const TScriptPosition command = next(desc.StartPos);
     if (command.IsNone()) return;
@@ -521,27 +639,28 @@ void TSqlScripter::ApplyConnectParams(TScriptPosition From, TScriptPosition Limi
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, Limit); };
+    auto text = [&](TScriptPosition word) { return parser.GetToken(word, Limit); };
     database_->SetConnected(false);
     database_->DBParams().Clear();
     TConnectParams params = database_->ConnectParams();
     // Each word is looked at once: a clause takes its value with it, so a
     // value is never read as a keyword.
     for (TScriptPosition word = From; !word.IsNone();) {
-        const std::string text = parser.GetToken(word);
-        if (IsKeywordAt("USER", text, 1)) {
+        const std::string clause = text(word);
+        if (IsKeywordAt("USER", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetUserName(parser.GetToken(word));
-        } else if (IsKeywordAt("PASSWORD", text, 1)) {
+            if (!word.IsNone()) params.SetUserName(text(word));
+        } else if (IsKeywordAt("PASSWORD", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetPassword(parser.GetToken(word));
-        } else if (IsKeywordAt("ROLE", text, 1)) {
+            if (!word.IsNone()) params.SetPassword(text(word));
+        } else if (IsKeywordAt("ROLE", clause, 1)) {
             word = next(word);
-            if (!word.IsNone()) params.SetRoleName(parser.GetToken(word));
-        } else if (IsKeywordAt("SET", text, 1)) {
+            if (!word.IsNone()) params.SetRoleName(text(word));
+        } else if (IsKeywordAt("SET", clause, 1)) {
             word = next(word);
-            if (!word.IsNone() && IsKeywordAt("CHARACTER", parser.GetToken(word), 1)) {
+            if (!word.IsNone() && IsKeywordAt("CHARACTER", text(word), 1)) {
                 word = next(word);
-                if (!word.IsNone()) params.SetCharSet(parser.GetToken(word));
+                if (!word.IsNone()) params.SetCharSet(text(word));
             }
         }
         if (!word.IsNone()) word = next(word);
@@ -558,7 +677,7 @@ void TSqlScripter::ExecuteConnect(const TStatementDesc& desc, int index, TString
         [&] {
             if (database_->Connected()) database_->SetConnected(false);
             const TScriptPosition name = parser_->NextToken(desc.StartPos, desc.EndPos);
-            if (!name.IsNone()) database_->SetDBName(parser_->GetToken(name));
+            if (!name.IsNone()) database_->SetDBName(parser_->GetToken(name, desc.EndPos));
             ApplyConnectParams(parser_->NextToken(name, desc.EndPos), desc.EndPos);
             database_->SetConnected(true);
         },
@@ -581,7 +700,7 @@ void TSqlScripter::ExecuteCreateDatabase(const TStatementDesc& desc, int index, 
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
     const TScriptPosition name = next(next(desc.StartPos));
     if (database_->Connected()) database_->SetConnected(false);
-    database_->SetDBName(name.IsNone() ? std::string() : parser.GetToken(name));
+    database_->SetDBName(name.IsNone() ? std::string() : parser.GetToken(name, desc.EndPos));
     const TScriptPosition params = next(name);
     // The clauses go to the server as written, one script line a line.
     GetStatementText(params, desc.EndPos, &database_->DBParams());
@@ -612,29 +731,45 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
 {
     const TSqlScriptParser& parser = *parser_;
     auto next = [&](TScriptPosition word) { return parser.NextToken(word, desc.EndPos); };
-    auto text = [&](TScriptPosition word) { return word.IsNone() ? std::string() : parser.GetToken(word); };
+    auto text = [&](TScriptPosition word) {
+        return word.IsNone() ? std::string() : parser.GetToken(word, desc.EndPos);
+    };
 
     const TScriptPosition object = next(desc.StartPos);
     if (object.IsNone()) return;
     workList.Clear();
     const char* update = DescribeStatement(desc.ObjectKind);
-    if (!update) throw Exception("Unsupported DESCRIBE type " + parser.GetToken(object));
+    if (!update) throw Exception("Unsupported DESCRIBE type " + text(object));
     workList.Add(update);
     const TScriptPosition name = next(object);
-    query_->SetSQL(workList);
+    // Firebird 3 on keeps its system tables read-only: there the server's
+    // own COMMENT ON sets the description.
+    const bool commentOn = database_ && database_->Connected() && database_->OdsMajorVersion() >= 12;
+    if (!commentOn) query_->SetSQL(workList);
 
+    // The names in the order of the UPDATE's parameters from 1 on.
+    std::vector<std::string> names;
     TScriptPosition last = name;
     if (desc.ObjectKind == TObjectKind::okField || desc.ObjectKind == TObjectKind::okParameter) {
         // FIELD name OF table, PARAMETER name OF procedure: the word between
         // is not looked at.
-        query_->Params(2).SetAsString(text(name));
         last = next(next(name));
-        query_->Params(1).SetAsString(text(last));
+        names = {text(last), text(name)};
     } else {
-        query_->Params(1).SetAsString(text(name));
+        names = {text(name)};
     }
     GetStatementText(next(last), desc.EndPos, &workList);
-    query_->Params(0).SetAsString(DescriptionText(workList.Text()));
+    const std::string description = DescriptionText(workList.Text());
+    if (commentOn) {
+        TStringList block;
+        block.Add(DescribeBlock(desc.ObjectKind, description));
+        query_->SetSQL(block);
+    } else {
+        query_->Params(0).SetAsString(description);
+    }
+    const int first = commentOn ? 0 : 1;
+    for (size_t i = 0; i < names.size(); ++i)
+        query_->Params(first + static_cast<int>(i)).SetAsString(names[i]);
 
     TTransaction* effective = EffectiveTransaction();
     if (!effective->Active()) effective->StartTransaction();

@@ -122,6 +122,14 @@ int TDatabase::AttachmentCharSet()
     return static_cast<int>(client.isc_vax_integer(answer.data(), static_cast<short>(answer.size())));
 }
 
+int TDatabase::OdsMajorVersion()
+{
+    const std::string answer = DatabaseInfo(isc_info_ods_version);
+    if (answer.empty()) return -1;
+    const fb::Client& client = *Attachment().client;
+    return static_cast<int>(client.isc_vax_integer(answer.data(), static_cast<short>(answer.size())));
+}
+
 void TDatabase::CreateDatabase()
 {
     if (Connected()) throw EClientError("Cannot perform operation -- DB is currently open.", ceDatabaseOpen);

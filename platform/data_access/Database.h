@@ -70,6 +70,10 @@ public:
     // The character-set number of the attachment (database information item
     // isc_info_att_charset); -1 when the server's answer does not hold it.
     int AttachmentCharSet();
+    // The major on-disk structure version of the attached database
+    // (isc_info_ods_version: 12 for Firebird 3); -1 when the server's answer
+    // does not hold it.
+    int OdsMajorVersion();
     // Has the server delete the attached database and leaves the connection
     // detached. Refused when detached with "<owners>.<name>: Cannot perform
     // operation -- DB is not open.".

@@ -1,5 +1,7 @@
 #include "ParserFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 using enum TStatementKind;
@@ -84,6 +86,58 @@ INSTANTIATE_TEST_SUITE_P(Statements, Classification, testing::Values(
     Classified{"- 1;", 0, stUnchecked, okNone, ""},
     Classified{"SET TERM ^ ;\nDROP TABLE T^", 0, stDrop, okTable, "T^"}
 ));
+
+// Under a terminator set by SET TERM, the terminator written right after a
+// word ends the word, as ";" does: the terminator is no part of the statement.
+struct UnderTerminator {
+    const char* statement; // "!" stands for the terminator in force
+    TStatementKind kind;
+    TObjectKind objectKind;
+};
+
+class WordsBeforeTheTerminator : public testing::TestWithParam<char> {};
+
+TEST_P(WordsBeforeTheTerminator, EndAtIt)
+{
+    const UnderTerminator cases[] = {
+        {"COMMIT!", stCommit, okDatabase},
+        {"commit!", stCommit, okDatabase},
+        {"ROLLBACK!", stRollback, okDatabase},
+        {"RECONNECT!", stReconnect, okDatabase},
+        {"DISCONNECT!", stDisconnect, okDatabase},
+        {"COMMITTED!", stOther, okNone},
+        {"COMMIT WORK!", stCommit, okDatabase},
+        {"COMMENT ON TABLE T IS 'x'!", stComment, okTable},
+        {"COMMENT ON TABLE!", stComment, okTable},
+        {"SET AUTODDL OFF!", stSet, okNone},
+        {"SET GENERATOR!", stSetGenerator, okGenerator},
+        {"SET GENERATOR G TO 5!", stSetGenerator, okGenerator},
+        {"DROP DATABASE!", stDropDatabase, okDatabase},
+        {"CREATE TABLE!", stCreate, okTable},
+        {"CREATE OR ALTER VIEW!", stCreate, okView},
+        {"DESCRIBE TABLE!", stDescribe, okTable},
+        {"GRANT SELECT ON TABLE!", stGrant, okTable},
+        {"DECLARE EXTERNAL!", stDeclare, okFunction},
+        {"BATCH START!", stBatchStart, okNone},
+        {"BATCH EXECUTE!", stBatchExecute, okNone},
+        {"INPUT!", stInput, okNone},
+        {"INSERT INTO T VALUES (1)!", stDML, okNone},
+    };
+    const char term = GetParam();
+    for (const auto& c : cases) {
+        std::string statement = c.statement;
+        std::replace(statement.begin(), statement.end(), '!', term);
+        SCOPED_TRACE(statement);
+        auto parsed =
+            Parse(std::string("SET TERM ") + term + " ;\n" + statement + "\nSELECT 1 FROM R" + term);
+        ASSERT_EQ(parsed->error, "");
+        ASSERT_EQ(parsed->Count(), 2u);
+        EXPECT_EQ(parsed->map[0].Kind, c.kind);
+        EXPECT_EQ(parsed->map[0].ObjectKind, c.objectKind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminators, WordsBeforeTheTerminator, testing::Values('!', '#', '@', '^'));
 
 TEST(ClassifyStatement, AnUnclosedQuoteInAReadNameFailsTheParse)
 {

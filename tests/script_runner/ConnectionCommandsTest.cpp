@@ -191,7 +191,7 @@ TEST_F(ConnectionCommands, CreateDatabaseReconnectsWithForcedWritesOffUntilTheRu
     // No Database: the component makes its own, and the run's end releases it.
     Run({"CREATE DATABASE '" + file->Address() + "' USER '" + server_.user + "'",
          "  PASSWORD '" + server_.password + "' PAGE_SIZE 8192;", "CREATE TABLE X (A INTEGER);",
-         "INSERT INTO X VALUES (7);"});
+         "INSERT INTO X VALUES (7);", "COMMIT;", "INSERT INTO X VALUES (8);"});
     EXPECT_TRUE(file->Exists());
     EXPECT_EQ(paramsAfterCreate,
               (Lines{"user_name=" + server_.user, "password=" + server_.password, "force_write=0"}));
@@ -205,8 +205,90 @@ TEST_F(ConnectionCommands, CreateDatabaseReconnectsWithForcedWritesOffUntilTheRu
         << "the run's end attached again with force_write=1";
     EXPECT_EQ(QueryValue(*created, "SELECT MON$PAGE_SIZE FROM MON$DATABASE"), "8192")
         << "the second parameter line reached the server";
-    EXPECT_EQ(QueryValue(*created, "SELECT COUNT(*) FROM X"), "0")
-        << "the reconnection at the run's end rolled back what the script left uncommitted";
+    EXPECT_EQ(QueryValue(*created, "SELECT LIST(A) FROM (SELECT A FROM X ORDER BY A)"), "7,8")
+        << "the reconnection at the run's end keeps the work after the script's last COMMIT";
+    created->DropDatabase();
+}
+
+// The end of an INPUT command reconnects too, and must not lose what the
+// file ran: the INPUT releases a connection of the component's own, so the
+// script's COMMIT after it finds nothing left to commit.
+TEST_F(ConnectionCommands, TheReconnectionsAfterCreateDatabaseKeepTheWorkOfAnInputFile)
+{
+    const std::string input = WriteFile(
+        "g.sql", "CREATE TABLE T2 (A INTEGER);\nINSERT INTO T2 VALUES (1);\nINSERT INTO T2 VALUES (2);\n");
+    for (const bool assigned : {false, true}) {
+        SCOPED_TRACE(assigned ? "assigned Database" : "own connection");
+        auto file = Scratch();
+        TDatabase* database = nullptr;
+        if (assigned) {
+            database = new TDatabase(form_.get());
+            scripter_->SetDatabase(database);
+        }
+        int afterEvents = 0;
+        scripter_->AfterStatementExecute = [&](TComponent*, int, int, const TStatementDesc&, TStrings*) {
+            ++afterEvents;
+        };
+        std::optional<std::string> forcedWritesAfterInput;
+        std::vector<std::string> paramsAfterInput;
+        onBefore_ = [&](const TStatementDesc& desc) {
+            if (desc.Kind != TStatementKind::stCommit || !scripter_->Database()) return;
+            forcedWritesAfterInput =
+                QueryValue(*scripter_->Database(), "SELECT MON$FORCED_WRITES FROM MON$DATABASE");
+            paramsAfterInput = scripter_->Database()->DBParams().Lines();
+        };
+        Run({"CREATE DATABASE '" + file->Address() + "' " + Credentials() + ";", "INPUT '" + input + "';",
+             "COMMIT;"});
+        EXPECT_EQ(afterEvents, 3);
+        EXPECT_TRUE(scripter_->ForcedWritesOff());
+        if (assigned) {
+            EXPECT_EQ(forcedWritesAfterInput, "1") << "the end of the INPUT turned forced writes back on";
+            EXPECT_EQ(paramsAfterInput, (Lines{"user_name=" + server_.user, "password=" + server_.password,
+                                               "force_write=1", "no_reserve=0"}));
+            EXPECT_TRUE(database->Connected());
+        } else {
+            EXPECT_EQ(scripter_->Database(), nullptr) << "the end of the INPUT released the connection";
+        }
+
+        auto created = Attach(file->Address());
+        EXPECT_EQ(QueryValue(*created, "SELECT LIST(A) FROM (SELECT A FROM T2 ORDER BY A)"), "1,2");
+        EXPECT_EQ(QueryValue(*created, "SELECT MON$FORCED_WRITES FROM MON$DATABASE"), "1");
+        if (database) database->SetConnected(false);
+        created->DropDatabase();
+        scripter_->SetDatabase(nullptr);
+        delete database;
+        onBefore_ = nullptr;
+    }
+}
+
+// A commit that the server refuses before the reconnection is no error of
+// a statement: as with RECONNECT, it leaves the run unrouted, and nothing
+// of the refused work is kept.
+TEST_F(ConnectionCommands, ARefusedCommitBeforeTheReconnectionLeavesTheRunUnrouted)
+{
+    auto file = Scratch();
+    AnswerErrors(false, false);
+    auto* database = new TDatabase(form_.get());
+    scripter_->SetDatabase(database);
+    try {
+        Run({"CREATE DATABASE '" + file->Address() + "' " + Credentials() + ";",
+             "CREATE TABLE X (A INTEGER);", "CREATE EXCEPTION REFUSED 'commit refused';", "SET TERM ^ ;",
+             "CREATE TRIGGER NO_99 ON TRANSACTION COMMIT AS BEGIN",
+             "  IF (EXISTS (SELECT * FROM X WHERE A = 99)) THEN EXCEPTION REFUSED;", "END^", "SET TERM ; ^",
+             "INSERT INTO X VALUES (1);", "INSERT INTO X VALUES (99);"});
+        FAIL() << "the refused commit did not leave the run";
+    } catch (const EServerError& error) {
+        EXPECT_NE(error.Message.find("REFUSED"), std::string::npos) << error.Message;
+    }
+    EXPECT_TRUE(errors_.empty()) << "not routed";
+    EXPECT_FALSE(scripter_->Stopped());
+    EXPECT_TRUE(database->Connected()) << "the reconnection did not come";
+    EXPECT_EQ(database->DBParams().Value("force_write"), "0");
+
+    scripter_->EffectiveTransaction()->Rollback();
+    database->SetConnected(false);
+    auto created = Attach(file->Address());
+    EXPECT_EQ(QueryValue(*created, "SELECT COUNT(*) FROM X"), "0");
     created->DropDatabase();
 }
 

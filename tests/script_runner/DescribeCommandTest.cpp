@@ -1,5 +1,6 @@
-// DESCRIBE against the throwaway server: the update that each object kind
-// runs and the parameters it fills, the quoting of the description, the
+// DESCRIBE against the throwaway server: the description that each object
+// kind receives through COMMENT ON, the names as the database holds them,
+// the UPDATE that older servers take, the quoting of the description, the
 // refused kinds, and the transaction it leaves open.
 #include "ScriptCommandFixture.h"
 
@@ -28,17 +29,150 @@ protected:
     }
 };
 
-// Firebird 3 keeps its system tables read-only: the server refuses the
-// update for every row it finds. The refusal names the table, and it comes
-// only when the WHERE clause found the object, so it shows that the statement
-// and its parameters reached the server as meant.
-TEST_F(DescribeCommand, EachObjectKindRunsItsUpdateWithTheNamesAsParameters)
+// Every object kind DESCRIBE knows, with the words that name the test's
+// object and the query that reads its description back.
+struct Described {
+    std::string words; // after DESCRIBE, before the description
+    std::string query;
+    std::string missing; // the same words naming no object
+};
+
+const Described kinds[] = {
+    {"TABLE T", "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T'", "TABLE NOSUCH"},
+    {"VIEW V", "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'V'", "VIEW v"},
+    {"DOMAIN D", "SELECT RDB$DESCRIPTION FROM RDB$FIELDS WHERE RDB$FIELD_NAME = 'D'", "DOMAIN NOSUCH"},
+    {"PROCEDURE P", "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P'",
+     "PROCEDURE NOSUCH"},
+    {"TRIGGER TR", "SELECT RDB$DESCRIPTION FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'TR'", "TRIGGER tr"},
+    {"FUNCTION F", "SELECT RDB$DESCRIPTION FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'F'",
+     "FUNCTION NOSUCH"},
+    {"EXCEPTION E", "SELECT RDB$DESCRIPTION FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'E'",
+     "EXCEPTION NOSUCH"},
+    {"GENERATOR G", "SELECT RDB$DESCRIPTION FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G'",
+     "GENERATOR NOSUCH"},
+    {"FIELD ID OF T",
+     "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = "
+     "'ID'",
+     "FIELD ID OF V2"},
+    {"COLUMN ID TABLE T",
+     "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'T' AND RDB$FIELD_NAME = "
+     "'ID'",
+     "COLUMN NOSUCH OF T"},
+    {"PARAMETER A OF P",
+     "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = 'P' AND "
+     "RDB$PARAMETER_NAME = 'A'",
+     "PARAMETER B OF P"},
+};
+
+TEST_F(DescribeCommand, SetsTheDescriptionOfEachObjectKindThroughCommentOn)
+{
+    struct Text {
+        Lines written; // the description as the script writes it
+        std::string stored;
+    };
+    const Text texts[] = {
+        {{"'One line';"}, "One line"},
+        {{"'First line", "second line", "  third line';"}, "First line\r\nsecond line\r\n  third line"},
+        {{"'It''s ''quoted'' twice';"}, "It's 'quoted' twice"},
+        {{"'''; DROP TABLE T; --';"}, "'; DROP TABLE T; --"},
+        {{"'x'' IS ''y'' --', more; /* c */"}, "x' IS 'y' --"},
+        {{"plain words", "on two lines;"}, "plain words\r\non two lines\r\n"},
+        {{"'a :name, a ? and \"q\"';"}, "a :name, a ? and \"q\""},
+    };
+    AnswerErrors(true, true);
+    for (const auto& kind : kinds) {
+        for (const auto& text : texts) {
+            Lines script = text.written;
+            script[0] = "DESCRIBE " + kind.words + " " + script[0];
+            script.push_back("COMMIT;");
+            SCOPED_TRACE(script[0]);
+            Run(script);
+            EXPECT_TRUE(errors_.empty());
+            EXPECT_EQ(QueryValue(*checker_, kind.query), text.stored);
+        }
+    }
+    EXPECT_EQ(QueryValue(*checker_, "SELECT COUNT(*) FROM T"), "0") << "T is still there";
+}
+
+TEST_F(DescribeCommand, ANameThatFindsNoRowChangesNothingAndRaisesNothing)
+{
+    Execute(*checker_, {"CREATE VIEW V2 AS SELECT ID FROM T"});
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.missing);
+        Run({"DESCRIBE " + kind.words + " 'Before';", "COMMIT;", "DESCRIBE " + kind.missing + " 'After';",
+             "COMMIT;"});
+        EXPECT_EQ(QueryValue(*checker_, kind.query), "Before");
+    }
+    Run({"DESCRIBE TABLE t 'lower case';", "DESCRIBE TABLE \"NOSUCH\" 'quoted';", "COMMIT;"});
+    EXPECT_EQ(QueryValue(*checker_, kinds[0].query), "Before");
+}
+
+// The object word of COMMENT ON comes from the row found, and the names go
+// to it as the database holds them.
+TEST_F(DescribeCommand, TheRowFoundGivesTheObjectWordAndTheNamesExactly)
+{
+    Execute(*checker_, {"CREATE TABLE \"Mixed Case\" (\"a\"\"b\" INTEGER)",
+                        "CREATE PACKAGE PK AS BEGIN PROCEDURE PP (X INTEGER); END",
+                        "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE PP (X INTEGER) AS BEGIN END END"});
+    Run({"DESCRIBE VIEW T 'a table after all';", "DESCRIBE TABLE V 'a view after all';",
+         "DESCRIBE TABLE \"Mixed Case\" 'mixed';", "DESCRIBE FIELD 'a\"b' OF \"Mixed Case\" 'quote inside';",
+         "DESCRIBE PROCEDURE PP 'packaged';", "DESCRIBE PARAMETER X OF PP 'packaged parameter';", "COMMIT;"});
+    EXPECT_EQ(QueryValue(*checker_, kinds[0].query), "a table after all");
+    EXPECT_EQ(QueryValue(*checker_, kinds[1].query), "a view after all");
+    EXPECT_EQ(QueryValue(*checker_,
+                         "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Mixed Case'"),
+              "mixed");
+    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS "
+                                    "WHERE RDB$RELATION_NAME = 'Mixed Case' AND RDB$FIELD_NAME = 'a\"b'"),
+              "quote inside");
+    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURES "
+                                    "WHERE RDB$PROCEDURE_NAME = 'PP' AND RDB$PACKAGE_NAME = 'PK'"),
+              "packaged");
+    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURE_PARAMETERS "
+                                    "WHERE RDB$PROCEDURE_NAME = 'PP' AND RDB$PARAMETER_NAME = 'X'"),
+              "packaged parameter");
+}
+
+// Windows-1252 text reaches the server as the 8-bit bytes of the script: a
+// description holding them is stored as COMMENT ON written in the script
+// stores it, on a connection without a character set and on one in WIN1252.
+TEST_F(DescribeCommand, EightBitTextIsStoredAsCommentOnStoresIt)
+{
+    const std::string stored =
+        "SELECT OCTET_LENGTH(RDB$DESCRIPTION) || ':' || RDB$DESCRIPTION FROM RDB$RELATIONS "
+        "WHERE RDB$RELATION_NAME = ";
+    for (const std::string names : {"", "SET NAMES WIN1252;"}) {
+        SCOPED_TRACE(names);
+        Run({names, "CONNECT '" + DBName() + "' " + Credentials() + ";",
+             "COMMENT ON TABLE T IS 'Relat\xf3rio \xe9 ''x''';", "DESCRIBE VIEW V 'Relat\xf3rio \xe9 ''x''';",
+             "COMMIT;"});
+        const auto byComment = QueryValue(*database_, stored + "'T'");
+        ASSERT_TRUE(byComment);
+        EXPECT_EQ(QueryValue(*database_, stored + "'V'"), byComment);
+        EXPECT_EQ(byComment->substr(0, 3), names.empty() ? "15:" : "17:") << *byComment;
+    }
+}
+
+// On a connection in SQL dialect 1, where double quotes in a script's own
+// statements make strings, the names that the lookup quotes still reach
+// COMMENT ON as names.
+TEST_F(DescribeCommand, ADialect1ConnectionDescribesToo)
+{
+    Run({"SET SQL DIALECT 1;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
+         "DESCRIBE FIELD ID OF T 'under dialect 1';", "COMMIT;"});
+    EXPECT_EQ(database_->SQLDialect(), 1);
+    EXPECT_EQ(QueryValue(*checker_, kinds[8].query), "under dialect 1");
+}
+
+// Older servers take the UPDATE of the system table. A detached connection
+// shows it: the statement object holds the UPDATE with its parameters when
+// the access layer refuses to run it.
+TEST_F(DescribeCommand, WithoutAFirebird3AttachmentEachKindPreparesItsUpdate)
 {
     struct Case {
         std::string statement;
         std::string update;
         Lines params; // by index
-        std::string systemTable;
     };
     const std::string relations =
         "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION =:DESCR WHERE RDB$RELATION_NAME =:TABNAME";
@@ -46,55 +180,44 @@ TEST_F(DescribeCommand, EachObjectKindRunsItsUpdateWithTheNamesAsParameters)
         "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$RELATION_NAME "
         "=:TABNAME) and (RDB$FIELD_NAME =:FIELD)";
     const Case cases[] = {
-        {"DESCRIBE TABLE T 'The table';", relations, {"The table", "T"}, "RDB$RELATIONS"},
-        {"DESCRIBE VIEW V 'A view';", relations, {"A view", "V"}, "RDB$RELATIONS"},
-        {"DESCRIBE TABLE \"T\" 'Quoted name';", relations, {"Quoted name", "T"}, "RDB$RELATIONS"},
-        {"DESCRIBE FIELD ID TABLE T 'The key';", fields, {"The key", "T", "ID"}, "RDB$RELATION_FIELDS"},
-        {"describe column ID of T 'Lower case words';",
-         fields,
-         {"Lower case words", "T", "ID"},
-         "RDB$RELATION_FIELDS"},
+        {"DESCRIBE TABLE T 'The table';", relations, {"The table", "T"}},
+        {"DESCRIBE VIEW V 'A view';", relations, {"A view", "V"}},
+        {"DESCRIBE TABLE \"T\" 'Quoted name';", relations, {"Quoted name", "T"}},
+        {"DESCRIBE FIELD ID TABLE T 'The key';", fields, {"The key", "T", "ID"}},
+        {"describe column ID of T 'Lower case words';", fields, {"Lower case words", "T", "ID"}},
         {"DESCRIBE PARAMETER A PROCEDURE P 'The parameter';",
          "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$PROCEDURE_NAME =:PROCNAME) "
          "and(RDB$PARAMETER_NAME =:FIELD)",
-         {"The parameter", "P", "A"},
-         "RDB$PROCEDURE_PARAMETERS"},
+         {"The parameter", "P", "A"}},
         {"DESCRIBE PROCEDURE P 'The procedure';",
          "UPDATE RDB$PROCEDURES SET RDB$DESCRIPTION =:DESCR WHERE (RDB$PROCEDURE_NAME =:PROCNAME)",
-         {"The procedure", "P"},
-         "RDB$PROCEDURES"},
+         {"The procedure", "P"}},
         {"DESCRIBE DOMAIN D 'The domain';",
          "UPDATE RDB$FIELDS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$FIELD_NAME =:FIELD)",
-         {"The domain", "D"},
-         "RDB$FIELDS"},
+         {"The domain", "D"}},
         {"DESCRIBE TRIGGER TR 'The trigger';",
          "UPDATE RDB$TRIGGERS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$TRIGGER_NAME =:TR_NAME)",
-         {"The trigger", "TR"},
-         "RDB$TRIGGERS"},
+         {"The trigger", "TR"}},
         {"DESCRIBE FUNCTION F 'The function';",
          "update RDB$FUNCTIONS set RDB$DESCRIPTION = ?DESC where (RDB$FUNCTION_NAME = ?FUNC_NAME)",
-         {"The function", "F"},
-         "RDB$FUNCTIONS"},
+         {"The function", "F"}},
         {"DESCRIBE EXCEPTION E 'The exception';",
          "UPDATE RDB$EXCEPTIONS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$EXCEPTION_NAME =:EXC_NAME)",
-         {"The exception", "E"},
-         "RDB$EXCEPTIONS"},
+         {"The exception", "E"}},
         {"DESCRIBE GENERATOR G 'The generator';",
          "update RDB$GENERATORS SET RDB$DESCRIPTION = ?DESC where (RDB$GENERATOR_NAME = ?GEN_NAME)",
-         {"The generator", "G"},
-         "RDB$GENERATORS"},
+         {"The generator", "G"}},
+        {"DESCRIBE TABLE t plain words;", relations, {"plain words\r\n", "t"}},
     };
+    database_->SetConnected(false);
     AnswerErrors(true, true);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
         try {
             Run({c.statement, "COMMIT;"});
-            ADD_FAILURE() << "the server took an update of " << c.systemTable;
-        } catch (const EServerError& error) {
-            EXPECT_NE(
-                error.Message.find("UPDATE operation is not allowed for system table " + c.systemTable + "."),
-                std::string::npos)
-                << error.Message;
+            ADD_FAILURE() << "a detached connection ran the update";
+        } catch (const EClientError& error) {
+            EXPECT_EQ(error.Message, " :Database not connected.") << "the statement object has no name";
         }
         EXPECT_TRUE(errors_.empty()) << "DESCRIBE is not routed";
         EXPECT_EQ(events_.back().kind, TStatementKind::stDescribe) << "the run ended with it";
@@ -103,41 +226,32 @@ TEST_F(DescribeCommand, EachObjectKindRunsItsUpdateWithTheNamesAsParameters)
         for (int i = 0; i < scripter_->Query()->ParamCount(); ++i)
             EXPECT_EQ(scripter_->Query()->Params(i).Value(), c.params[static_cast<size_t>(i)])
                 << "parameter " << i;
-        EXPECT_TRUE(scripter_->EffectiveTransaction()->Active())
-            << "the error leaves the transaction as it was";
-        scripter_->EffectiveTransaction()->Rollback();
     }
 }
 
-// A name that the database does not hold in that case finds no row, so the
-// update runs without a refusal.
-TEST_F(DescribeCommand, TheDescriptionLosesItsQuotesOrKeepsItsLinesAsWritten)
+// The two cases that the quoting rule leaves open: an empty quoted text
+// stays as written, and one that never closes loses its last character
+// (here the LF of the line break). A DESCRIBE without a description empties
+// the description, as COMMENT ON with an empty text does.
+TEST_F(DescribeCommand, TheQuotingRulesOpenCases)
 {
     struct Case {
         Lines script;
-        std::string description;
+        std::optional<std::string> description;
     };
     const Case cases[] = {
-        {{"DESCRIBE TABLE t 'First line", "it''s the second' and this is dropped;"},
-         "First line\r\nit's the second"},
-        {{"DESCRIBE TABLE t plain words", "  on two lines;"}, "plain words\r\n  on two lines\r\n"},
-        {{"DESCRIBE TABLE t '''quoted''';"}, "'quoted'"},
-        {{"DESCRIBE TABLE t;"}, ""},
-        // The two cases that the quoting rule leaves open: an empty quoted
-        // text stays as written, and one that never closes loses its last
-        // character (here the LF of the line break).
-        {{"DESCRIBE TABLE t '' tail;"}, "'' tail\r\n"},
-        {{"DESCRIBE TABLE t 'never closed"}, "never closed\r"},
+        {{"DESCRIBE TABLE T '' tail;"}, "'' tail\r\n"},
+        {{"DESCRIBE TABLE T 'never closed"}, "never closed\r"},
+        {{"DESCRIBE TABLE T;"}, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script[0]);
+        Run({"DESCRIBE TABLE T 'before';", "COMMIT;"});
         Run(c.script);
-        EXPECT_EQ(scripter_->Query()->Params(0).Value(), c.description);
-        EXPECT_EQ(scripter_->Query()->Params(1).Value(), "t") << "names keep their case";
         EXPECT_TRUE(scripter_->EffectiveTransaction()->Active());
         scripter_->EffectiveTransaction()->Commit();
+        EXPECT_EQ(TableDescription(), c.description);
     }
-    EXPECT_EQ(TableDescription(), std::nullopt);
 }
 
 TEST_F(DescribeCommand, NothingIsCommittedAndNoAfterEventFires)

@@ -104,6 +104,27 @@ TEST(GetToken, CutsAtBlanksBracketsCommasMinusSlashAndSemicolon)
     }
 }
 
+TEST(GetToken, WithALimitEndsNoLaterThanTheStatement)
+{
+    struct Case {
+        std::string text;
+        TScriptPosition at, limit;
+        std::string token;
+    };
+    const Case cases[] = {
+        {"OFF!", {1, 0}, {3, 0}, "OFF"}, // the terminator after the word
+        {"SET NAMES utf8#", {11, 0}, {14, 0}, "utf8"},
+        {"'a!b'!", {1, 0}, {5, 0}, "a!b"}, // a quoted word keeps its text
+        {"T^ x", {1, 0}, {0, 0}, "T^"},    // no limit: as without one
+        {"A B\nC!", {1, 0}, {1, 1}, "A"},  // the limit's line only
+        {"A B\nC!", {1, 1}, {1, 1}, "C"},
+    };
+    for (const auto& c : cases) {
+        TokenReader reader(c.text);
+        EXPECT_EQ(reader.parser.GetToken(c.at, c.limit), c.token) << c.text;
+    }
+}
+
 TEST(GetToken, AQuoteWithoutPartnerOnItsLineRaises)
 {
     TokenReader reader("'abc\n'");
