@@ -300,15 +300,9 @@ void TSqlScripter::RunScript(int FromStatement)
                 inBatch_ = true;
                 batchBuffer_.clear();
                 break;
-            case stBatchExecute: {
-                inBatch_ = false;
-                TTransaction* effective = EffectiveTransaction();
-                if (!effective->Active()) effective->StartTransaction();
-                if (BeforeStatementExecute) BeforeStatementExecute(this, desc.StartPos.LineIndex + 1, n, desc, nullptr);
-                query_->ExecuteBatch(batchBuffer_);
-                batchBuffer_.clear();
+            case stBatchExecute:
+                ExecuteBatch(desc.StartPos.LineIndex + 1, n, desc);
                 break;
-            }
             default:
                 if (inBatch_) batchBuffer_.push_back(workList->Text());
                 else ExecuteStatement(workList.get(), &desc, n - 1, workList.get(), -1);
@@ -320,6 +314,16 @@ void TSqlScripter::RunScript(int FromStatement)
         throw;
     }
     EndRun(false);
+}
+
+void TSqlScripter::ExecuteBatch(int line, int statementNo, const TStatementDesc& desc)
+{
+    inBatch_ = false;
+    TTransaction* effective = EffectiveTransaction();
+    if (!effective->Active()) effective->StartTransaction();
+    if (BeforeStatementExecute) BeforeStatementExecute(this, line, statementNo, desc, nullptr);
+    query_->ExecuteBatch(batchBuffer_);
+    batchBuffer_.clear();
 }
 
 void TSqlScripter::EndRun(bool endOfInput)
@@ -680,16 +684,9 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
             inBatch_ = true;
             batchBuffer_.clear();
             break;
-        case stBatchExecute: {
-            inBatch_ = false;
-            TTransaction* effective = EffectiveTransaction();
-            if (!effective->Active()) effective->StartTransaction();
-            if (BeforeStatementExecute)
-                BeforeStatementExecute(this, linesRead, statementsSeen + 1, desc, nullptr);
-            query_->ExecuteBatch(batchBuffer_);
-            batchBuffer_.clear();
+        case stBatchExecute:
+            ExecuteBatch(linesRead, statementsSeen + 1, desc);
             break;
-        }
         default:
             if (inBatch_) {
                 CopyRange(*buffer, read, after, *statement);
