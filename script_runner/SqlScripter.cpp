@@ -99,9 +99,9 @@ std::string FileErrorText(int error)
 }
 
 // A place between the characters of the INPUT buffer: before the character
-// in Column (from 1) of line Line, or after a line's end when Column is past
-// it. Wider than a position, so that the place after a line's last column
-// still has a column.
+// in column `column` (from 1) of line `line`, or after the line's end when
+// the column is past it. Wider than a position, so that the place after a
+// line's last column still has a column.
 struct BufferPlace {
     int32_t line;
     size_t column;
@@ -745,9 +745,10 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
             }
             if (stopped_) break;
 
-            // A SET TERM before an open statement goes and leaves that
-            // statement; one after the last closed statement goes with the
-            // rest of its line.
+            // What stays is the text after the last statement that ran. A
+            // SET TERM before an open statement goes and leaves that
+            // statement to the next split; one after the last closed
+            // statement goes with the rest of its line.
             const bool moved = rest != start || termAtEnd != term;
             if (next < map.size()) {
                 const BufferPlace open = PlaceOf(map[next].StartPos);
