@@ -212,9 +212,9 @@ std::string FileErrorText(int error)
 }
 
 // A place between the characters of the INPUT buffer: before the character
-// in Column (from 1) of line Line, or after a line's end when Column is past
-// it. Wider than a position, so that the place after a line's last column
-// still has a column.
+// in column `column` (from 1) of line `line`, or after the line's end when
+// the column is past it. Wider than a position, so that the place after a
+// line's last column still has a column.
 struct BufferPlace {
     int32_t line;
     size_t column;
@@ -413,15 +413,9 @@ void TSqlScripter::RunScript(int FromStatement)
                 inBatch_ = true;
                 batchBuffer_.clear();
                 break;
-            case stBatchExecute: {
-                inBatch_ = false;
-                TTransaction* effective = EffectiveTransaction();
-                if (!effective->Active()) effective->StartTransaction();
-                if (BeforeStatementExecute) BeforeStatementExecute(this, desc.StartPos.LineIndex + 1, n, desc, nullptr);
-                query_->ExecuteBatch(batchBuffer_);
-                batchBuffer_.clear();
+            case stBatchExecute:
+                ExecuteBatch(desc.StartPos.LineIndex + 1, n, desc);
                 break;
-            }
             default:
                 if (inBatch_) batchBuffer_.push_back(workList->Text());
                 else ExecuteStatement(workList.get(), &desc, n - 1, workList.get(), -1);
@@ -433,6 +427,16 @@ void TSqlScripter::RunScript(int FromStatement)
         throw;
     }
     EndRun(false);
+}
+
+void TSqlScripter::ExecuteBatch(int line, int statementNo, const TStatementDesc& desc)
+{
+    inBatch_ = false;
+    TTransaction* effective = EffectiveTransaction();
+    if (!effective->Active()) effective->StartTransaction();
+    if (BeforeStatementExecute) BeforeStatementExecute(this, line, statementNo, desc, nullptr);
+    query_->ExecuteBatch(batchBuffer_);
+    batchBuffer_.clear();
 }
 
 void TSqlScripter::EndRun(bool endOfInput)
@@ -815,16 +819,9 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
             inBatch_ = true;
             batchBuffer_.clear();
             break;
-        case stBatchExecute: {
-            inBatch_ = false;
-            TTransaction* effective = EffectiveTransaction();
-            if (!effective->Active()) effective->StartTransaction();
-            if (BeforeStatementExecute)
-                BeforeStatementExecute(this, linesRead, statementsSeen + 1, desc, nullptr);
-            query_->ExecuteBatch(batchBuffer_);
-            batchBuffer_.clear();
+        case stBatchExecute:
+            ExecuteBatch(linesRead, statementsSeen + 1, desc);
             break;
-        }
         default:
             if (inBatch_) {
                 CopyRange(*buffer, read, after, *statement);
@@ -883,9 +880,10 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
             }
             if (stopped_) break;
 
-            // A SET TERM before an open statement goes and leaves that
-            // statement; one after the last closed statement goes with the
-            // rest of its line.
+            // What stays is the text after the last statement that ran. A
+            // SET TERM before an open statement goes and leaves that
+            // statement to the next split; one after the last closed
+            // statement goes with the rest of its line.
             const bool moved = rest != start || termAtEnd != term;
             if (next < map.size()) {
                 const BufferPlace open = PlaceOf(map[next].StartPos);

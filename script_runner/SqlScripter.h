@@ -117,6 +117,8 @@ private:
     void ApplyConnectParams(TScriptPosition From, TScriptPosition Limit);
     // The INPUT command: runs the statements of a script file as they are read.
     void ExecuteFile(const std::string& FileName, char Term);
+    // BATCH EXECUTE, in a run and in an INPUT file alike.
+    void ExecuteBatch(int line, int statementNo, const TStatementDesc& desc);
     void LoadBlobParams();
     void CloseBlobFile();
     // What the end of a run and of an INPUT command do alike: turn forced

@@ -60,7 +60,8 @@ public:
     // too.
     std::string Text() const;
     // Replaces the lines with the lines of a text: breaks are LF, CR LF or a
-    // lone CR; a final break ends the last line rather than adding one.
+    // lone CR; a final break ends the last line rather than adding one. The
+    // text comes from no file, so its lines are followed by CR LF.
     void SetText(std::string_view text);
 
     // name=value lines.
@@ -104,9 +105,9 @@ private:
     // took them as they were given.
     void AppendBreaks(size_t firstAdded, const std::vector<TLineBreak>& breaks);
 
-    // Parallel to lines_ while some line's break is not CR LF; empty
-    // otherwise. A subclass that changes lines_ by itself leaves it out of
-    // step, and then every break reads CR LF.
+    // Parallel to lines_ from the first line with a break other than CR LF
+    // on; empty before. A subclass that changes lines_ by itself leaves it
+    // out of step, and then every break reads CR LF.
     std::vector<TLineBreak> breaks_;
     int updateCount_ = 0;
 };

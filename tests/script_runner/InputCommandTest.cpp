@@ -56,33 +56,7 @@ TEST_F(InputCommand, StatementsAreNumberedWithinTheFileByTheLineOfTheirTerminato
          {{1, 1, stDML, {"INSERT INTO T VALUES (1)"}}},
          ""},
         {"empty file", "", {}, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        events_.clear();
-        Execute(*checker_, {"DELETE FROM T"});
-        const std::string file = WriteFile("in.sql", c.content);
-        Run({"INPUT '" + file + "';", "ROLLBACK;"});
-        ASSERT_FALSE(events_.empty());
-        EXPECT_EQ(events_.front(), (Event{1, 1, stInput, {"INPUT '" + file + "'"}}));
-        EXPECT_EQ(events_.back().kind, stRollback) << "the run goes on after the file";
-        events_.pop_back();
-        EXPECT_EQ(FileEvents(), c.events);
-        EXPECT_EQ(CommittedIds(), c.committed);
-        EXPECT_EQ(scripter_->Script().Count(), 2) << "the script lines are the script's again";
-        EXPECT_EQ(scripter_->Parser().Lines, &scripter_->Script());
-    }
-}
-
-TEST_F(InputCommand, EveryStatementALineHoldsRunsInOrder)
-{
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<Event> events;
-        std::string committed;
-    };
-    const Case cases[] = {
+        // Lines that hold more than one statement.
         {"two on the first line",
          "INSERT INTO T VALUES (10); INSERT INTO T VALUES (11);\nINSERT INTO T VALUES (12);\nCOMMIT;\n",
          {{1, 1, stDML, {"INSERT INTO T VALUES (10)"}},
@@ -125,6 +99,12 @@ TEST_F(InputCommand, EveryStatementALineHoldsRunsInOrder)
           {2, 2, stDML, {"INSERT INTO T VALUES (2)"}},
           {3, 3, stCommit, {"COMMIT"}}},
          "1,2"},
+        {"a terminator that opens a later line",
+         "INSERT INTO T VALUES (1)\n\n; INSERT INTO T VALUES (2); COMMIT;\n",
+         {{3, 1, stDML, {"INSERT INTO T VALUES (1)"}},
+          {3, 2, stDML, {"INSERT INTO T VALUES (2)"}},
+          {3, 3, stCommit, {"COMMIT"}}},
+         "1,2"},
         {"the unterminated rest of the last line",
          "INSERT INTO T VALUES (1); COMMIT; INSERT INTO T VALUES (2)",
          {{1, 1, stDML, {"INSERT INTO T VALUES (1)"}}, {1, 2, stCommit, {"COMMIT"}}},
@@ -136,10 +116,14 @@ TEST_F(InputCommand, EveryStatementALineHoldsRunsInOrder)
         Execute(*checker_, {"DELETE FROM T"});
         const std::string file = WriteFile("in.sql", c.content);
         Run({"INPUT '" + file + "';", "ROLLBACK;"});
-        ASSERT_GE(events_.size(), 2u);
+        ASSERT_FALSE(events_.empty());
+        EXPECT_EQ(events_.front(), (Event{1, 1, stInput, {"INPUT '" + file + "'"}}));
+        EXPECT_EQ(events_.back().kind, stRollback) << "the run goes on after the file";
         events_.pop_back();
         EXPECT_EQ(FileEvents(), c.events);
         EXPECT_EQ(CommittedIds(), c.committed);
+        EXPECT_EQ(scripter_->Script().Count(), 2) << "the script lines are the script's again";
+        EXPECT_EQ(scripter_->Parser().Lines, &scripter_->Script());
     }
 }
 
