@@ -134,8 +134,8 @@ void TDatabase::CreateDatabase()
 {
     if (Connected()) throw EClientError("Cannot perform operation -- DB is currently open.", ceDatabaseOpen);
     std::string sql = "CREATE DATABASE '" + dbName_ + "' ";
-    for (const std::string& line : dbParams_.Lines())
-        sql += line + "\r\n";
+    // Each clause line keeps the break the script gave it.
+    sql += dbParams_.Text();
     fb::RefuseNulBytes(sql, "");
     const fb::Client& client = fb::LoadClient(LibraryName);
     fb::Status status;
