@@ -400,6 +400,7 @@ void TSqlScriptParser::Parse(const TStrings& lines, char& term, TScriptMap& map,
     enum class TermChange { Off, Armed, Found };
 
     LastDatabase.clear();
+    LastTermChange = TScriptPosition{};
     Lines = &lines;
     bool inStatement = false;
     Literal literal = Literal::None;
@@ -524,6 +525,7 @@ void TSqlScriptParser::Parse(const TStrings& lines, char& term, TScriptMap& map,
 
             if (termChange == TermChange::Found) {
                 term = candidate;
+                LastTermChange = here;
                 markEndsOrOpens();
                 termChange = TermChange::Off;
                 --count;

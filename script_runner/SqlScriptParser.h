@@ -51,6 +51,9 @@ public:
     const TStrings* Lines = nullptr;
     // The database of the last CONNECT or CREATE DATABASE of this parse.
     std::string LastDatabase;
+    // The terminator that closed the last SET TERM of this parse; none when
+    // no SET TERM was completed.
+    TScriptPosition LastTermChange;
 
     // The map's length after one growth step from the given length.
     static int GrownMapLength(int length);

@@ -883,17 +883,19 @@ void TSqlScripter::ExecuteFile(const std::string& FileName, char Term)
             // What stays is the text after the last statement that ran. A
             // SET TERM before an open statement goes and leaves that
             // statement to the next split; one after the last closed
-            // statement goes with the rest of its line.
+            // statement goes, and what follows it on its line (a comment
+            // that later lines close) stays.
             const bool moved = rest != start || termAtEnd != term;
             if (next < map.size()) {
                 const BufferPlace open = PlaceOf(map[next].StartPos);
                 if (moved && changesTerminator(rest, open)) rest = open;
                 if (rest != start) KeepFrom(*buffer, rest);
             } else if (moved) {
-                if (changesTerminator(rest, EndOf(*buffer)))
-                    buffer->Clear();
-                else
-                    KeepFrom(*buffer, rest);
+                if (changesTerminator(rest, EndOf(*buffer))) {
+                    const TScriptPosition closed = parser_->LastTermChange;
+                    rest = {closed.LineIndex, closed.Col + 1u};
+                }
+                KeepFrom(*buffer, rest);
             }
             term = termAtEnd;
         }

@@ -92,6 +92,10 @@ TEST_F(InputCommand, StatementsAreNumberedWithinTheFileByTheLineOfTheirTerminato
           {3, 4, stDML, {"EXECUTE PROCEDURE P"}},
           {3, 5, stCommit, {"COMMIT"}}},
          "1"},
+        {"a comment that SET TERM opens on its line and a later line closes",
+         "SET TERM ^ ; /* not run:\nINSERT INTO T VALUES (9)^ */\nINSERT INTO T VALUES (1)^\nCOMMIT^\n",
+         {{3, 2, stDML, {"INSERT INTO T VALUES (1)"}}, {4, 3, stCommit, {"COMMIT"}}},
+         "1"},
         {"comments after a terminator",
          "INSERT INTO T VALUES (1); -- one; INSERT INTO T VALUES (9);\n"
          "INSERT INTO T VALUES (2); /* two;\nINSERT INTO T VALUES (8); */ COMMIT; /* done */\n",
