@@ -7,6 +7,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
 // The control's lines are broken at CR LF only, as the platform's are; a
 // final break ends the last part rather than starting another.
@@ -33,10 +35,28 @@ QString Joined(const std::vector<std::string>& parts)
     }
     return text;
 }
+
+class PendingFirst : public QObject {
+public:
+    explicit PendingFirst(TMemoStrings& lines) : lines_(lines) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint) lines_.Flush();
+        return false;
+    }
+
+private:
+    TMemoStrings& lines_;
+};
 } // namespace
 
-TMemoStrings::TMemoStrings(QPlainTextEdit& edit) : edit_(edit), flushContext_(std::make_unique<QObject>())
+TMemoStrings::TMemoStrings(QPlainTextEdit& edit)
+    : edit_(edit), pendingFirst_(std::make_unique<PendingFirst>(*this))
 {
+    // Keys reach the control, mouse clicks and drops its viewport.
+    edit_.installEventFilter(pendingFirst_.get());
+    edit_.viewport()->installEventFilter(pendingFirst_.get());
     watch_ = QObject::connect(
         edit_.document(), &QTextDocument::contentsChange, &edit_,
         [this](int position, int removed, int added) { ContentsChanged(position, removed, added); });
@@ -90,27 +110,45 @@ void TMemoStrings::Insert(int index, std::string line)
 void TMemoStrings::AppendLater(const QString& text)
 {
     // A run logs thousands of statements without returning to the message
-    // loop, and nobody sees the control before it does: collect the text
-    // and give it to the control in one insertion when the loop runs again
-    // (or when someone looks at the control first). A log that is cleared
-    // before then never costs the control anything.
+    // loop. Each addition is painted when it comes, unless the last paint
+    // was less than an interval ago: then it waits for the next addition
+    // after the interval, or for the loop, whichever comes first. A log
+    // cleared before then never gives the control what was waiting.
     pending_ += text;
+    if (!paintedAt_ || std::chrono::steady_clock::now() - *paintedAt_ >= paintInterval_) {
+        PaintNow();
+        return;
+    }
     if (flushQueued_) return;
     flushQueued_ = true;
-    QMetaObject::invokeMethod(flushContext_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        pendingFirst_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void TMemoStrings::PaintNow()
+{
+    Flush();
+    // repaint() paints the viewport through the widget's paint event, sent
+    // rather than posted: nothing else in the event queue is delivered.
+    edit_.viewport()->repaint();
+    // Counted from the end of the paint, so that a slow paint cannot take
+    // the whole run.
+    paintedAt_ = std::chrono::steady_clock::now();
 }
 
 void TMemoStrings::Flush()
 {
     flushQueued_ = false;
     if (pending_.isEmpty()) return;
+    // Taken first: the control's own events while it takes the text come
+    // back here.
+    const QString text = std::exchange(pending_, QString());
     QTextDocument* document = edit_.document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
     editing_ = true;
-    cursor.insertText(pending_);
+    cursor.insertText(text);
     editing_ = false;
-    pending_.clear();
     blockCount_ = document->blockCount();
     // The caret goes where the text went, and the view follows it.
     edit_.setTextCursor(cursor);
@@ -189,8 +227,6 @@ std::string TMemoStrings::ControlText() const
 void TMemoStrings::ContentsChanged(int position, int, int added)
 {
     if (editing_) return;
-    // Typing reaches the control only from the message loop, which has
-    // given it the collected text before.
     // The operator typed. Within one line (the common case) only that line
     // is read again; anything larger reads them all.
     QTextDocument* document = edit_.document();
