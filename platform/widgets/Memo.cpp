@@ -40,9 +40,25 @@ class PendingFirst : public QObject {
 public:
     explicit PendingFirst(TMemoStrings& lines) : lines_(lines) {}
 
+    // Only the events by which the operator edits: others come also while
+    // the control is being destroyed.
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() != QEvent::Paint) lines_.Flush();
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            lines_.Flush();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
