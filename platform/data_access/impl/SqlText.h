@@ -26,7 +26,8 @@ struct StatementText {
 // Parameters are ":NAME", ":"Quoted Name"" and "?NAME" or a bare "?",
 // outside literals, quoted identifiers and comments. Unquoted names come
 // in upper case (ASCII only); quoted names keep their case, a doubled
-// quote inside standing for one.
+// quote inside standing for one. In an EXECUTE BLOCK only its input list
+// holds parameters: from the list's end on, the text stays as written.
 StatementText FindParameters(std::string_view text);
 
 // Whether the first word after blanks and comments is ALTER, CREATE,
