@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -45,10 +46,16 @@ std::vector<std::string> StatementTexts()
 // the message loop runs, as the log did before it painted during a run.
 // state.range(1): the time between two statements in microseconds, spent
 // waiting outside the log as a run waits for the server (0.6 ms a
-// statement on the test server); the time counted is the log's alone.
+// statement on the test server); the time counted is the processor time
+// the log takes, which a loaded machine does not inflate.
 void LogASeedRun(benchmark::State& state)
 {
     using Clock = std::chrono::steady_clock;
+    const auto cpuNow = [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+    };
     static const std::vector<std::string> texts = StatementTexts();
     QWidget window;
     window.resize(513, 522);
@@ -62,20 +69,20 @@ void LogASeedRun(benchmark::State& state)
     const auto spacing = std::chrono::microseconds(state.range(1));
     memo.Lines().SetPaintInterval(interval);
     for (auto _ : state) {
-        Clock::duration inLog{};
-        auto start = Clock::now();
+        std::chrono::nanoseconds inLog{};
+        auto start = cpuNow();
         memo.Lines().Clear();
         for (const std::string& text : texts) {
             memo.Lines().Add(text);
+            inLog += cpuNow() - start;
             const auto added = Clock::now();
-            inLog += added - start;
             while (Clock::now() - added < spacing) {
             }
-            start = Clock::now();
+            start = cpuNow();
         }
         memo.Lines().Clear();
         memo.Lines().Add("Processo concluido...");
-        inLog += Clock::now() - start;
+        inLog += cpuNow() - start;
         state.SetIterationTime(std::chrono::duration<double>(inLog).count());
     }
     state.counters["statements"] = static_cast<double>(texts.size());

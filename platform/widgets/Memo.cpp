@@ -10,19 +10,23 @@
 #include <utility>
 
 namespace {
-// The control's lines are broken at CR LF only, as the platform's are; a
-// final break ends the last part rather than starting another.
-std::vector<std::string> SplitAtCrLf(const std::string& text)
+// The control's lines are broken at CR LF only, as the platform's are: a
+// text with n breaks gives n + 1 lines, so a final break ends the last line
+// with an empty one after it (the memo's own break follows that).
+std::vector<std::string> SplitAtCrLf(std::string text)
 {
     std::vector<std::string> parts;
+    size_t end = text.find("\r\n");
+    if (end == std::string::npos) {
+        parts.push_back(std::move(text));
+        return parts;
+    }
     size_t start = 0;
-    for (;;) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) break;
+    for (; end != std::string::npos; end = text.find("\r\n", start)) {
         parts.push_back(text.substr(start, end - start));
         start = end + 2;
     }
-    if (start < text.size()) parts.push_back(text.substr(start));
+    parts.push_back(text.substr(start));
     return parts;
 }
 
@@ -36,9 +40,9 @@ QString Joined(const std::vector<std::string>& parts)
     return text;
 }
 
-class PendingFirst : public QObject {
+class UpToDateFirst : public QObject {
 public:
-    explicit PendingFirst(TMemoStrings& lines) : lines_(lines) {}
+    explicit UpToDateFirst(TMemoStrings& lines) : lines_(lines) {}
 
     // Only the events by which the operator edits: others come also while
     // the control is being destroyed.
@@ -68,11 +72,11 @@ private:
 } // namespace
 
 TMemoStrings::TMemoStrings(QPlainTextEdit& edit)
-    : edit_(edit), pendingFirst_(std::make_unique<PendingFirst>(*this))
+    : edit_(edit), upToDateFirst_(std::make_unique<UpToDateFirst>(*this))
 {
     // Keys reach the control, mouse clicks and drops its viewport.
-    edit_.installEventFilter(pendingFirst_.get());
-    edit_.viewport()->installEventFilter(pendingFirst_.get());
+    edit_.installEventFilter(upToDateFirst_.get());
+    edit_.viewport()->installEventFilter(upToDateFirst_.get());
     watch_ = QObject::connect(
         edit_.document(), &QTextDocument::contentsChange, &edit_,
         [this](int position, int removed, int added) { ContentsChanged(position, removed, added); });
@@ -85,7 +89,7 @@ TMemoStrings::~TMemoStrings()
 
 bool TMemoStrings::EndsWithBreak() const
 {
-    if (!pending_.isEmpty()) return pending_.endsWith(QChar('\n'));
+    if (pending_ > 0) return pendingAfterBreak_;
     const QTextDocument* document = edit_.document();
     return document->characterCount() > 1 && document->lastBlock().length() == 1;
 }
@@ -94,56 +98,64 @@ void TMemoStrings::Insert(int index, std::string line)
 {
     index = std::clamp(index, 0, Count());
     // The added text and its own break, as the control would take it.
-    auto parts = SplitAtCrLf(line + "\r\n");
-    if (parts.empty()) parts.emplace_back();
-
-    QString text = Joined(parts);
+    auto parts = SplitAtCrLf(std::move(line));
+    const int added = static_cast<int>(parts.size());
     WillChange();
     if (index < Count()) {
         Flush();
         QTextDocument* document = edit_.document();
         QTextCursor cursor(document);
         cursor.setPosition(document->findBlockByNumber(index).position());
-        text += QChar('\n');
         editing_ = true;
-        cursor.insertText(text);
+        cursor.insertText(Joined(parts) + QChar('\n'));
         editing_ = false;
         blockCount_ = document->blockCount();
         edit_.setTextCursor(cursor);
+        lines_.insert(lines_.begin() + index, std::make_move_iterator(parts.begin()),
+                      std::make_move_iterator(parts.end()));
     } else {
         // A last line without a break gets one before the new text instead.
-        if (Count() > 0 && !EndsWithBreak())
-            text.prepend(QChar('\n'));
-        else
-            text += QChar('\n');
-        AppendLater(text);
+        if (pending_ == 0) pendingAfterBreak_ = Count() == 0 || EndsWithBreak();
+        lines_.insert(lines_.end(), std::make_move_iterator(parts.begin()),
+                      std::make_move_iterator(parts.end()));
+        Appended(added);
     }
-    lines_.insert(lines_.begin() + index, std::make_move_iterator(parts.begin()),
-                  std::make_move_iterator(parts.end()));
     DidChange();
 }
 
-void TMemoStrings::AppendLater(const QString& text)
+void TMemoStrings::Appended(int count)
 {
     // A run logs thousands of statements without returning to the message
     // loop. Each addition is painted when it comes, unless the last paint
     // was less than an interval ago: then it waits for the next addition
-    // after the interval, or for the loop, whichever comes first. A log
-    // cleared before then never gives the control what was waiting.
-    pending_ += text;
-    if (!paintedAt_ || std::chrono::steady_clock::now() - *paintedAt_ >= paintInterval_) {
+    // after the interval, or for the loop, whichever comes first. Nothing
+    // is painted while the control is hidden.
+    pending_ += count;
+    if (edit_.isVisible() &&
+        (!paintedAt_ || std::chrono::steady_clock::now() - *paintedAt_ >= paintInterval_))
         PaintNow();
-        return;
-    }
-    if (flushQueued_) return;
+    QueueFlush();
+}
+
+void TMemoStrings::QueueFlush()
+{
+    if (flushQueued_ || (pending_ == 0 && !tailOnly_)) return;
     flushQueued_ = true;
     QMetaObject::invokeMethod(
-        pendingFirst_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+        upToDateFirst_.get(), [this] { Flush(); }, Qt::QueuedConnection);
 }
 
 void TMemoStrings::PaintNow()
 {
-    Flush();
+    // What the view shows at the end: as many lines as it has rows, and
+    // one more for a row cut at the top (each line takes a row at least).
+    const int rows = edit_.viewport()->height() / std::max(1, edit_.fontMetrics().lineSpacing()) + 2;
+    if (!tailOnly_ && pending_ <= rows)
+        AppendPending();
+    else
+        // Giving the control everything that came since the last paint
+        // would cost the run more than the paint; the view shows the same.
+        ShowFrom(std::max(0, Count() - rows));
     // repaint() paints the viewport through the widget's paint event, sent
     // rather than posted: nothing else in the event queue is delivered.
     edit_.viewport()->repaint();
@@ -152,13 +164,16 @@ void TMemoStrings::PaintNow()
     paintedAt_ = std::chrono::steady_clock::now();
 }
 
-void TMemoStrings::Flush()
+void TMemoStrings::AppendPending()
 {
-    flushQueued_ = false;
-    if (pending_.isEmpty()) return;
-    // Taken first: the control's own events while it takes the text come
-    // back here.
-    const QString text = std::exchange(pending_, QString());
+    if (pending_ == 0) return;
+    QString text;
+    for (int i = Count() - pending_; i < Count(); ++i) {
+        if (!pendingAfterBreak_) text += QChar('\n');
+        text += FromAnsi((*this)[i]);
+        if (pendingAfterBreak_) text += QChar('\n');
+    }
+    pending_ = 0;
     QTextDocument* document = edit_.document();
     QTextCursor cursor(document);
     cursor.movePosition(QTextCursor::End);
@@ -168,6 +183,35 @@ void TMemoStrings::Flush()
     blockCount_ = document->blockCount();
     // The caret goes where the text went, and the view follows it.
     edit_.setTextCursor(cursor);
+}
+
+void TMemoStrings::ShowFrom(int from)
+{
+    const bool breakAtEnd = EndsWithBreak();
+    QString text;
+    for (int i = from; i < Count(); ++i) {
+        if (i > from) text += QChar('\n');
+        text += FromAnsi((*this)[i]);
+    }
+    if (breakAtEnd) text += QChar('\n');
+    pending_ = 0;
+    tailOnly_ = from > 0;
+    editing_ = true;
+    edit_.setPlainText(text);
+    editing_ = false;
+    blockCount_ = edit_.document()->blockCount();
+    QTextCursor cursor(edit_.document());
+    cursor.movePosition(QTextCursor::End);
+    edit_.setTextCursor(cursor);
+}
+
+void TMemoStrings::Flush()
+{
+    flushQueued_ = false;
+    if (tailOnly_)
+        ShowFrom(0);
+    else
+        AppendPending();
 }
 
 void TMemoStrings::Delete(int index)
@@ -207,7 +251,10 @@ void TMemoStrings::Put(int index, std::string line)
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
     WillChange();
     editing_ = true;
-    cursor.insertText(Joined(SplitAtCrLf(line)));
+    // The line's own break, if it ends in one, ends it here too.
+    auto parts = SplitAtCrLf(line);
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    cursor.insertText(Joined(parts));
     editing_ = false;
     blockCount_ = document->blockCount();
     if (line.find("\r\n") == std::string::npos)
@@ -219,9 +266,10 @@ void TMemoStrings::Put(int index, std::string line)
 
 void TMemoStrings::Clear()
 {
-    if (lines_.empty() && pending_.isEmpty() && edit_.document()->isEmpty()) return;
+    if (lines_.empty() && pending_ == 0 && !tailOnly_ && edit_.document()->isEmpty()) return;
     WillChange();
-    pending_.clear();
+    pending_ = 0;
+    tailOnly_ = false;
     editing_ = true;
     edit_.clear();
     editing_ = false;

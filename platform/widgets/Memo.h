@@ -1,10 +1,12 @@
 // The memo control and its lines. The lines are a TStrings whose changes go
 // into the text control. Lines added at the end are painted at once, as the
 // platform's memo paints each addition, even inside a run that does not
-// return to the message loop; but a run logs thousands of statements, so
-// additions that follow one another quickly are collected and given to the
-// control together, painted at most once per paint interval (and at the
-// latest when the message loop next runs or someone looks at the control).
+// return to the message loop. A run logs thousands of statements, so
+// additions that follow one another quickly wait and are painted together
+// at most once per paint interval; and when more have come since the last
+// paint than the view shows, the control is given only the lines in view,
+// the whole text following when the message loop runs or someone looks at
+// the control. A log cleared before then never costs the control the rest.
 #pragma once
 
 #include "Controls.h"
@@ -37,7 +39,7 @@ public:
     // CR LF, except a last line that the operator left without a break.
     std::string ControlText() const;
 
-    // Gives the control the lines added since it was last brought up to date.
+    // Brings the control up to date with every line.
     void Flush();
 
     // How long additions at the end may wait before the control paints
@@ -51,24 +53,33 @@ private:
     // Reads every line back from the control.
     void Reload();
     bool EndsWithBreak() const;
-    void AppendLater(const QString& text);
-    // Gives the control what is pending and paints it now, without the
-    // message loop: no input is taken and no other handler runs.
+    void Appended(int count);
+    // Paints the additions now, without the message loop: no input is
+    // taken and no other handler runs.
     void PaintNow();
+    void AppendPending();
+    // The control gets the lines from `from` on, in place of its text.
+    void ShowFrom(int from);
+    void QueueFlush();
 
     QPlainTextEdit& edit_;
     QMetaObject::Connection watch_;
     bool editing_ = false;
     int blockCount_ = 1;
-    // Text added at the end that the control has not been given yet.
-    QString pending_;
+    // The last lines, added at the end, that the control has not been
+    // given yet; and whether the text ended in a break when the first of
+    // them came (then each is followed by a break, else each follows one).
+    int pending_ = 0;
+    bool pendingAfterBreak_ = true;
+    // The control shows only the last lines, as a paint during a run left it.
+    bool tailOnly_ = false;
     bool flushQueued_ = false;
     std::chrono::milliseconds paintInterval_ = defaultPaintInterval;
     // None yet: the first addition paints at once.
     std::optional<std::chrono::steady_clock::time_point> paintedAt_;
-    // Gives the control what is pending before any event reaches it, so
-    // that typing lands in the text as shown; queued flushes die with it.
-    std::unique_ptr<QObject> pendingFirst_;
+    // Brings the control up to date before the operator's input reaches it,
+    // so that typing lands in the whole text; queued flushes die with it.
+    std::unique_ptr<QObject> upToDateFirst_;
 };
 
 // Long lines wrap; no scroll bars; the operator may type; no length limit;

@@ -1,10 +1,12 @@
 // The memo's lines: every change reaches the text control; lines added at
 // the end are painted without the message loop, quick ones together at most
-// once per paint interval; a line added with CR LF inside becomes several
-// lines, and what the operator types comes back through the lines.
+// once per paint interval, and many of them as the lines in view until the
+// loop runs; a line added with CR LF inside becomes several lines, and what
+// the operator types comes back through the lines.
 #include "Memo.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -12,6 +14,9 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 using Lines = std::vector<std::string>;
@@ -222,16 +227,75 @@ TEST_F(ShownMemoTest, PaintedAdditionsScrollIntoViewAndTakeNoInput)
     EXPECT_EQ(lines[lines.Count() - 1], "z");
 }
 
+// Many statements between two paints, as a quick run logs them.
+class QuickRunMemoTest : public ShownMemoTest {
+protected:
+    void SetUp() override
+    {
+        ShownMemoTest::SetUp();
+        lines.SetPaintInterval(std::chrono::milliseconds(20));
+        for (int i = 1; i <= 1000; ++i) {
+            const std::string values = "  VALUES (" + std::to_string(i) + ")";
+            lines.Add("INSERT INTO T\r\n" + values + "\r\n");
+            logged += "INSERT INTO T\n" + values + "\n\n";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        lines.Add("COMMIT WORK\r\n");
+        logged += "COMMIT WORK\n\n";
+    }
+
+    std::string logged;
+};
+
+TEST_F(QuickRunMemoTest, TheControlGetsTheLinesInViewAndTheLoopTheRest)
+{
+    ASSERT_GT(painted.paints, 0);
+    EXPECT_LT(edit->document()->blockCount(), 100) << "not the whole log during the run";
+    const std::string shown = InControl();
+    EXPECT_EQ(logged.substr(logged.size() - shown.size()), shown) << "the log's last lines";
+    EXPECT_TRUE(edit->viewport()->rect().contains(edit->cursorRect().center()));
+    const QImage duringTheRun = edit->viewport()->grab().toImage();
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(InControl(), logged);
+    EXPECT_EQ(lines.Count(), 1000 * 3 + 2);
+    EXPECT_TRUE(edit->viewport()->grab().toImage() == duringTheRun) << "the view was the whole log's end";
+}
+
+TEST_F(QuickRunMemoTest, TheWholeLogIsThereForALookAndClearedItNeverComes)
+{
+    EXPECT_EQ(memo.TextEdit()->toPlainText().toStdString(), logged);
+    lines.Add("x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    for (int i = 0; i < 1000; ++i)
+        lines.Add("COMMIT WORK\r\n");
+    int edits = 0;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, [&](int, int, int) { ++edits; });
+    lines.Clear();
+    lines.Add("Processo concluido...");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(InControl(), "Processo concluido...\n");
+    EXPECT_LE(edits, 3) << "the clear and one insertion, not the lines cleared away";
+}
+
+// Typing while additions wait or while the control shows only the last
+// lines: the whole log reaches the control first, the key lands after it.
 TEST_F(ShownMemoTest, TypingWhileAdditionsWaitLandsAfterThem)
 {
     lines.SetPaintInterval(std::chrono::hours(1));
     lines.Add("a\r\n");
     lines.Add("b\r\n");
-    // The key is delivered before the queued flush: the waiting text
-    // reaches the control first all the same.
     QTest::keyClick(edit, Qt::Key_Z);
     EXPECT_EQ(InControl(), "a\n\nb\n\nz");
     EXPECT_EQ(lines.Lines(), (Lines{"a", "", "b", "", "z"}));
+}
+
+TEST_F(QuickRunMemoTest, TypingWhileTheControlShowsTheLastLinesLandsAfterTheWholeLog)
+{
+    QTest::keyClick(edit, Qt::Key_Z);
+    EXPECT_EQ(InControl(), logged + "z");
+    EXPECT_EQ(lines[lines.Count() - 1], "z");
+    EXPECT_EQ(lines.Count(), 1000 * 3 + 2 + 1);
 }
 
 TEST_F(MemoTest, TheMemoWrapsHasNoScrollBarsIsEditableAndTabLeavesIt)
