@@ -49,6 +49,13 @@ int StatementType(const fb::Client& client, fb::StatementHandle& statement, fb::
     return static_cast<int>(client.isc_vax_integer(buffer + 3, length));
 }
 
+// A statement text's length as the client takes it: past 16 bits, 0 makes
+// it read up to the NUL, which no text sent holds but at its end.
+unsigned short TextLength(const std::string& text)
+{
+    return text.size() <= 65535 ? static_cast<unsigned short>(text.size()) : 0;
+}
+
 bool ReturnsRows(const fb::StatementHandle& statement)
 {
     return statement.statementType == isc_info_sql_stmt_select ||
@@ -93,10 +100,10 @@ void FetchToEnd(const fb::Attachment& attachment, fb::StatementHandle& statement
 {
     const fb::Client& client = *attachment.client;
     const auto dialect = static_cast<unsigned short>(attachment.dialect);
+    XSQLDA* row = statement.outputs->get();
     fb::Status status;
-    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, statement.outputs->get()) ==
-           0) {
-    }
+    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, row) == 0)
+        continue;
     if (status.Failed()) {
         const EServerError error = fb::ServerError(client, status, source);
         fb::Status ignored;
@@ -215,8 +222,7 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
     statement.preparedText.clear();
     statement.inputs.clear();
     statement.outputs.reset();
-    // Past 16 bits the client takes length 0 as "up to the NUL".
-    const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
+    const unsigned short length = TextLength(serverText_);
     ++prepareCount_;
     // No output descriptor: nothing here reads result columns.
     client.isc_dsql_prepare(status.Vector(), &transaction.handle, &statement.handle, length,
@@ -247,11 +253,9 @@ bool TQuery::ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle&
 {
     const fb::Client& client = *attachment.client;
     fb::Status status;
-    // Past 16 bits the client takes length 0 as "up to the NUL".
-    const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
-    client.isc_dsql_execute_immediate(status.Vector(), &attachment.handle, &transaction.handle, length,
-                                      serverText_.c_str(), static_cast<unsigned short>(attachment.dialect),
-                                      nullptr);
+    client.isc_dsql_execute_immediate(status.Vector(), &attachment.handle, &transaction.handle,
+                                      TextLength(serverText_), serverText_.c_str(),
+                                      static_cast<unsigned short>(attachment.dialect), nullptr);
     if (!status.Failed()) return true;
     // A statement that returns rows is refused before anything of it runs;
     // it has to go the way that can fetch them.
@@ -267,6 +271,7 @@ void TQuery::ExecQuery()
     if (!database->Connected()) throw EClientError(Name + " :Database not connected.", ceDatabaseClosed);
     if (!transaction_->Active())
         throw EClientError(Name + " :Transaction is not active.", ceTransactionInactive);
+    fb::RefuseNulBytes(text_, Name + " :");
     if (IsBlankText(serverText_)) throw EClientError(Name + " :The statement is empty.", ceEmptyStatement);
 
     fb::Attachment& attachment = database->Attachment();
@@ -282,8 +287,8 @@ void TQuery::ExecQuery()
     input.get()->sqld = static_cast<ISC_SHORT>(count);
     std::vector<short> indicators(static_cast<size_t>(count), 0);
     std::vector<ISC_QUAD> blobIds(static_cast<size_t>(count));
-    // Room for a NULL of whatever type the server described; the client
-    // reads no value behind a NULL indicator, so it is never filled.
+    // Room for a NULL of whatever type the server described: one zeroed
+    // buffer for all, since the value behind a NULL indicator is never read.
     static char nullData[maxTextParameter + 2];
     static char emptyText = '\0';
     for (int i = 0; i < count; ++i) {

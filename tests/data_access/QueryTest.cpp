@@ -353,6 +353,42 @@ TEST_F(QueryTest, RowsAreFetchedToTheEndOnEveryExecution)
     EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "6");
 }
 
+// The server would read the text only up to the NUL: the statement is
+// refused at execution, where callers handle failed statements.
+TEST_F(QueryTest, TextHoldingANulByteNeverReachesTheServer)
+{
+    using namespace std::string_literals;
+    Execute(*database_, {"create table t (a integer)", "insert into t values (1)"});
+    query_->Name = "Query1";
+    const struct {
+        std::string line1, line2;
+        const char* where;
+    } cases[] = {
+        {"delete from t\0 where a = 2"s, "", "line 1, column 14"},
+        {"delete from t", "\0where a = 2"s, "line 2, column 1"},
+        {"delete from t where a = 2 -- \0"s, "", "line 1, column 30"},
+        {"drop table t /* \0 */"s, "", "line 1, column 17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TStringList lines;
+        lines.Add(c.line1);
+        if (!c.line2.empty()) lines.Add(c.line2);
+        query_->SetSQL(lines);
+        try {
+            RunPrepared();
+            ADD_FAILURE() << "executed";
+        } catch (const EClientError& error) {
+            EXPECT_EQ(error.SQLCode, ceNulInStatement);
+            EXPECT_EQ(error.Message,
+                      std::string("Query1 :The statement holds a NUL byte at ") + c.where + ".");
+        }
+    }
+    EXPECT_EQ(query_->PrepareCount(), 0);
+    transaction_->Commit();
+    EXPECT_EQ(QueryValue(*database_, "select count(*) from t"), "1");
+}
+
 TEST_F(QueryTest, MultiLineTextAndDdlReachTheServer)
 {
     TStringList lines;

@@ -1,5 +1,8 @@
 #include "SqlText.h"
 
+#include "DatabaseErrors.h"
+
+#include <algorithm>
 #include <array>
 
 namespace fb {
@@ -167,6 +170,19 @@ StatementText FindParameters(std::string_view text)
     }
     out.append(text.substr(i));
     return result;
+}
+
+void RefuseNulBytes(std::string_view text, const std::string& prefix)
+{
+    const size_t at = text.find('\0');
+    if (at == std::string_view::npos) return;
+    const std::string_view before = text.substr(0, at);
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    throw EClientError(prefix + "The statement holds a NUL byte at line " + std::to_string(line) +
+                           ", column " + std::to_string(column) + ".",
+                       ceNulInStatement);
 }
 
 bool IsDDLText(std::string_view text)

@@ -30,6 +30,12 @@ struct StatementText {
 // holds parameters: from the list's end on, the text stays as written.
 StatementText FindParameters(std::string_view text);
 
+// The server reads a statement text only up to its first NUL byte, so a
+// text holding one would run cut short: refuses it with an EClientError
+// (ceNulInStatement) whose message, after `prefix`, names the byte's line
+// and column, both counted from 1.
+void RefuseNulBytes(std::string_view text, const std::string& prefix);
+
 // Whether the first word after blanks and comments is ALTER, CREATE,
 // COMMENT, DROP, DECLARE or RECREATE, or SET followed by GENERATOR.
 bool IsDDLText(std::string_view text);
