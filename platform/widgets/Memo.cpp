@@ -99,9 +99,11 @@ void TMemoStrings::Insert(int index, std::string line)
     index = std::clamp(index, 0, Count());
     // The added text and its own break, as the control would take it.
     auto parts = SplitAtCrLf(std::move(line));
-    const int added = static_cast<int>(parts.size());
-    WillChange();
-    if (index < Count()) {
+    const bool atEnd = index == Count();
+    // The lines themselves go through the base list, which keeps what it
+    // knows of each line; one change for all of them.
+    BeginUpdate();
+    if (!atEnd) {
         Flush();
         QTextDocument* document = edit_.document();
         QTextCursor cursor(document);
@@ -111,16 +113,14 @@ void TMemoStrings::Insert(int index, std::string line)
         editing_ = false;
         blockCount_ = document->blockCount();
         edit_.setTextCursor(cursor);
-        lines_.insert(lines_.begin() + index, std::make_move_iterator(parts.begin()),
-                      std::make_move_iterator(parts.end()));
-    } else {
+    } else if (pending_ == 0) {
         // A last line without a break gets one before the new text instead.
-        if (pending_ == 0) pendingAfterBreak_ = Count() == 0 || EndsWithBreak();
-        lines_.insert(lines_.end(), std::make_move_iterator(parts.begin()),
-                      std::make_move_iterator(parts.end()));
-        Appended(added);
+        pendingAfterBreak_ = Count() == 0 || EndsWithBreak();
     }
-    DidChange();
+    for (std::string& part : parts)
+        TStrings::Insert(index++, std::move(part));
+    if (atEnd) Appended(static_cast<int>(parts.size()));
+    EndUpdate();
 }
 
 void TMemoStrings::Appended(int count)
@@ -231,13 +231,11 @@ void TMemoStrings::Delete(int index)
         cursor.setPosition(std::max(start - 1, 0));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
-    WillChange();
     editing_ = true;
     cursor.removeSelectedText();
     editing_ = false;
     blockCount_ = document->blockCount();
-    lines_.erase(lines_.begin() + index);
-    DidChange();
+    TStrings::Delete(index);
 }
 
 void TMemoStrings::Put(int index, std::string line)
@@ -249,7 +247,6 @@ void TMemoStrings::Put(int index, std::string line)
     QTextCursor cursor(document);
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    WillChange();
     editing_ = true;
     // The line's own break, if it ends in one, ends it here too.
     auto parts = SplitAtCrLf(line);
@@ -258,24 +255,22 @@ void TMemoStrings::Put(int index, std::string line)
     editing_ = false;
     blockCount_ = document->blockCount();
     if (line.find("\r\n") == std::string::npos)
-        lines_[static_cast<size_t>(index)] = std::move(line);
+        TStrings::Put(index, std::move(line));
     else
         Reload();
-    DidChange();
 }
 
 void TMemoStrings::Clear()
 {
-    if (lines_.empty() && pending_ == 0 && !tailOnly_ && edit_.document()->isEmpty()) return;
-    WillChange();
     pending_ = 0;
     tailOnly_ = false;
-    editing_ = true;
-    edit_.clear();
-    editing_ = false;
-    blockCount_ = edit_.document()->blockCount();
-    lines_.clear();
-    DidChange();
+    if (!edit_.document()->isEmpty()) {
+        editing_ = true;
+        edit_.clear();
+        editing_ = false;
+        blockCount_ = edit_.document()->blockCount();
+    }
+    TStrings::Clear();
 }
 
 std::string TMemoStrings::ControlText() const
@@ -299,7 +294,7 @@ void TMemoStrings::ContentsChanged(int position, int, int added)
     const bool oneLine = document->blockCount() == blockCount_ && first == last;
     blockCount_ = document->blockCount();
     if (oneLine && first.blockNumber() < Count() && (first.length() > 1 || first.next().isValid())) {
-        lines_[static_cast<size_t>(first.blockNumber())] = ToAnsi(first.text());
+        TStrings::Put(first.blockNumber(), ToAnsi(first.text()));
         return;
     }
     Reload();
@@ -312,7 +307,11 @@ void TMemoStrings::Reload()
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines.push_back(ToAnsi(block.text()));
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    lines_ = std::move(lines);
+    BeginUpdate();
+    TStrings::Clear();
+    for (std::string& line : lines)
+        TStrings::Insert(Count(), std::move(line));
+    EndUpdate();
 }
 
 TMemo::TMemo(TComponent* owner)
