@@ -5,8 +5,9 @@
 // additions that follow one another quickly wait and are painted together
 // at most once per paint interval; and when more have come since the last
 // paint than the view shows, the control is given only the lines in view,
-// the whole text following when the message loop runs or someone looks at
-// the control. A log cleared before then never costs the control the rest.
+// the whole text following when the message loop runs, the operator's input
+// arrives or someone looks at the control. A log cleared before then never
+// costs the control the rest.
 #pragma once
 
 #include "Controls.h"
@@ -14,7 +15,6 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QString>
 
 #include <chrono>
 #include <memory>
