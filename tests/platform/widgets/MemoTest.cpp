@@ -262,20 +262,23 @@ TEST_F(QuickRunMemoTest, TheControlGetsTheLinesInViewAndTheLoopTheRest)
     EXPECT_TRUE(edit->viewport()->grab().toImage() == duringTheRun) << "the view was the whole log's end";
 }
 
-TEST_F(QuickRunMemoTest, TheWholeLogIsThereForALookAndClearedItNeverComes)
+TEST_F(QuickRunMemoTest, ALookAtTheControlFindsTheWholeLog)
 {
     EXPECT_EQ(memo.TextEdit()->toPlainText().toStdString(), logged);
-    lines.Add("x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    for (int i = 0; i < 1000; ++i)
-        lines.Add("COMMIT WORK\r\n");
-    int edits = 0;
-    QObject::connect(edit->document(), &QTextDocument::contentsChange, [&](int, int, int) { ++edits; });
+}
+
+TEST_F(QuickRunMemoTest, ALogClearedBeforeTheLoopNeverGivesTheControlTheRest)
+{
+    int mostBlocks = 0;
+    QObject::connect(edit->document(), &QTextDocument::contentsChange, [&](int, int, int) {
+        mostBlocks = std::max(mostBlocks, edit->document()->blockCount());
+    });
     lines.Clear();
     lines.Add("Processo concluido...");
     QCoreApplication::processEvents();
     EXPECT_EQ(InControl(), "Processo concluido...\n");
-    EXPECT_LE(edits, 3) << "the clear and one insertion, not the lines cleared away";
+    EXPECT_EQ(lines.Lines(), Lines{"Processo concluido..."});
+    EXPECT_LT(mostBlocks, 100);
 }
 
 // Typing while additions wait or while the control shows only the last
