@@ -7,8 +7,13 @@
 #
 #   bench/window_vs_isql.sh [RUNS]     (after a build; BUILD_DIR, default build)
 #
-# WITHOUT_LOG=1 adds a series of window runs without the log box's handler,
-# to show its share of the time.
+# A third series runs the window without the log box's handler, to give the
+# log's share of the time (WITHOUT_LOG=0 leaves it out). The three series
+# are interleaved, their order turned round every other time, so that a
+# machine that slows down or speeds up meets each of them alike.
+#
+# Reports the ratios of the medians: window / isql-fb (target at most 1.1)
+# and window / window without the log (target at most 1.05).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
@@ -23,21 +28,34 @@ grep -av '^SET BLOBFILE' resources/seed_script.sql |
 field() { awk -v k="$1" '$1 == k { print $2 }' "$2"; }
 
 window=() isql=() above=() idle=() bare=()
-for ((i = 1; i <= runs; i++)); do
+with_bare=$([[ ${WITHOUT_LOG:-1} == 0 ]] && echo 0 || echo 1)
+
+run_window()
+{
+    local db
     db=$(fresh_database "window-$i")
-    "$build/bench/seed-window-bench" "$server" "$db" "$ISC_USER" "$ISC_PASSWORD" >"$work/window.out"
+    "$build/bench/seed-window-bench" "$server" "$db" "$ISC_USER" "$ISC_PASSWORD" >"$work/window.out" \
+        2>"$work/window.err" || { cat "$work/window.err"; exit 1; }
     window+=("$(field seconds "$work/window.out")")
     above+=("$(field peak_above_idle_kib "$work/window.out")")
     idle+=("$(field idle_rss_kib "$work/window.out")")
     rm -f "$db"
+}
 
-    if [[ -n ${WITHOUT_LOG:-} ]]; then
-        db=$(fresh_database "bare-$i")
-        "$build/bench/seed-window-bench" --without-log "$server" "$db" "$ISC_USER" "$ISC_PASSWORD" >"$work/bare.out"
-        bare+=("$(field seconds "$work/bare.out")")
-        rm -f "$db"
-    fi
+run_bare()
+{
+    ((with_bare)) || return 0
+    local db
+    db=$(fresh_database "bare-$i")
+    "$build/bench/seed-window-bench" --without-log "$server" "$db" "$ISC_USER" "$ISC_PASSWORD" \
+        >"$work/bare.out" 2>"$work/bare.err" || { cat "$work/bare.err"; exit 1; }
+    bare+=("$(field seconds "$work/bare.out")")
+    rm -f "$db"
+}
 
+run_isql()
+{
+    local db start counts
     db=$(fresh_database "isql-$i")
     start=$(now)
     isql-fb -q -bail "$server:$db" -i "$work/isql.sql" >"$work/isql.log" 2>&1
@@ -47,16 +65,29 @@ for ((i = 1; i <= runs; i++)); do
         isql-fb -q "$server:$db" | tr -d ' \n')
     [[ $counts == 3032 ]] || { echo "isql-fb left $counts GLAYOUTS_FILTROS rows"; exit 1; }
     rm -f "$db"
+}
+
+for ((i = 1; i <= runs; i++)); do
+    if ((i % 2)); then
+        run_window; run_bare; run_isql
+    else
+        run_isql; run_bare; run_window
+    fi
 done
 
 m_window=$(printf '%s\n' "${window[@]}" | median)
 m_isql=$(printf '%s\n' "${isql[@]}" | median)
-printf 'window   median %.3f s  (%s)\n' "$m_window" "${window[*]}"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+printf 'window                  median %.3f s  (%s)\n' "$m_window" "${window[*]}"
 if ((${#bare[@]})); then
-    printf 'window without log box  median %.3f s  (%s)\n' "$(printf '%s\n' "${bare[@]}" | median)" "${bare[*]}"
+    m_bare=$(printf '%s\n' "${bare[@]}" | median)
+    printf 'window without log box  median %.3f s  (%s)\n' "$m_bare" "${bare[*]}"
 fi
-printf 'isql-fb  median %.3f s  (%s)\n' "$m_isql" "${isql[*]}"
-printf 'ratio    %.3f  (target at most 1.15)\n' "$(awk -v a="$m_window" -v b="$m_isql" 'BEGIN { print a / b }')"
+printf 'isql-fb                 median %.3f s  (%s)\n' "$m_isql" "${isql[*]}"
+printf 'ratio window / isql-fb                  %s  (target at most 1.1)\n' "$(ratio "$m_window" "$m_isql")"
+if ((${#bare[@]})); then
+    printf 'ratio window / window without log box   %s  (target at most 1.05)\n' "$(ratio "$m_window" "$m_bare")"
+fi
 printf 'memory   idle window %s KiB; peak above idle: median %s KiB, max %s KiB  (target under 80 MB)\n' \
     "$(printf '%s\n' "${idle[@]}" | median)" "$(printf '%s\n' "${above[@]}" | median)" \
     "$(printf '%s\n' "${above[@]}" | sort -n | tail -1)"

@@ -7,20 +7,26 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <utility>
+
 namespace {
-// The control's lines are broken at CR LF only, as the platform's are; a
-// final break ends the last part rather than starting another.
-std::vector<std::string> SplitAtCrLf(const std::string& text)
+// The control's lines are broken at CR LF only, as the platform's are: a
+// text with n breaks gives n + 1 lines, so a final break ends the last line
+// with an empty one after it (the memo's own break follows that).
+std::vector<std::string> SplitAtCrLf(std::string text)
 {
     std::vector<std::string> parts;
+    size_t end = text.find("\r\n");
+    if (end == std::string::npos) {
+        parts.push_back(std::move(text));
+        return parts;
+    }
     size_t start = 0;
-    for (;;) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) break;
+    for (; end != std::string::npos; end = text.find("\r\n", start)) {
         parts.push_back(text.substr(start, end - start));
         start = end + 2;
     }
-    if (start < text.size()) parts.push_back(text.substr(start));
+    parts.push_back(text.substr(start));
     return parts;
 }
 
@@ -33,10 +39,44 @@ QString Joined(const std::vector<std::string>& parts)
     }
     return text;
 }
+
+class UpToDateFirst : public QObject {
+public:
+    explicit UpToDateFirst(TMemoStrings& lines) : lines_(lines) {}
+
+    // Only the events by which the operator edits: others come also while
+    // the control is being destroyed.
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+            lines_.Flush();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TMemoStrings& lines_;
+};
 } // namespace
 
-TMemoStrings::TMemoStrings(QPlainTextEdit& edit) : edit_(edit), flushContext_(std::make_unique<QObject>())
+TMemoStrings::TMemoStrings(QPlainTextEdit& edit)
+    : edit_(edit), upToDateFirst_(std::make_unique<UpToDateFirst>(*this))
 {
+    // Keys reach the control, mouse clicks and drops its viewport.
+    edit_.installEventFilter(upToDateFirst_.get());
+    edit_.viewport()->installEventFilter(upToDateFirst_.get());
     watch_ = QObject::connect(
         edit_.document(), &QTextDocument::contentsChange, &edit_,
         [this](int position, int removed, int added) { ContentsChanged(position, removed, added); });
@@ -49,7 +89,7 @@ TMemoStrings::~TMemoStrings()
 
 bool TMemoStrings::EndsWithBreak() const
 {
-    if (!pending_.isEmpty()) return pending_.endsWith(QChar('\n'));
+    if (pending_ > 0) return pendingAfterBreak_;
     const QTextDocument* document = edit_.document();
     return document->characterCount() > 1 && document->lastBlock().length() == 1;
 }
@@ -58,62 +98,120 @@ void TMemoStrings::Insert(int index, std::string line)
 {
     index = std::clamp(index, 0, Count());
     // The added text and its own break, as the control would take it.
-    auto parts = SplitAtCrLf(line + "\r\n");
-    if (parts.empty()) parts.emplace_back();
-
-    QString text = Joined(parts);
-    WillChange();
-    if (index < Count()) {
+    auto parts = SplitAtCrLf(std::move(line));
+    const bool atEnd = index == Count();
+    // The lines themselves go through the base list, which keeps what it
+    // knows of each line; one change for all of them.
+    BeginUpdate();
+    if (!atEnd) {
         Flush();
         QTextDocument* document = edit_.document();
         QTextCursor cursor(document);
         cursor.setPosition(document->findBlockByNumber(index).position());
-        text += QChar('\n');
         editing_ = true;
-        cursor.insertText(text);
+        cursor.insertText(Joined(parts) + QChar('\n'));
         editing_ = false;
         blockCount_ = document->blockCount();
         edit_.setTextCursor(cursor);
-    } else {
+    } else if (pending_ == 0) {
         // A last line without a break gets one before the new text instead.
-        if (Count() > 0 && !EndsWithBreak())
-            text.prepend(QChar('\n'));
-        else
-            text += QChar('\n');
-        AppendLater(text);
+        pendingAfterBreak_ = Count() == 0 || EndsWithBreak();
     }
-    lines_.insert(lines_.begin() + index, std::make_move_iterator(parts.begin()),
-                  std::make_move_iterator(parts.end()));
-    DidChange();
+    for (std::string& part : parts)
+        TStrings::Insert(index++, std::move(part));
+    if (atEnd) Appended(static_cast<int>(parts.size()));
+    EndUpdate();
 }
 
-void TMemoStrings::AppendLater(const QString& text)
+void TMemoStrings::Appended(int count)
 {
     // A run logs thousands of statements without returning to the message
-    // loop, and nobody sees the control before it does: collect the text
-    // and give it to the control in one insertion when the loop runs again
-    // (or when someone looks at the control first). A log that is cleared
-    // before then never costs the control anything.
-    pending_ += text;
-    if (flushQueued_) return;
+    // loop. Each addition is painted when it comes, unless the last paint
+    // was less than an interval ago: then it waits for the next addition
+    // after the interval, or for the loop, whichever comes first. Nothing
+    // is painted while the control is hidden.
+    pending_ += count;
+    if (edit_.isVisible() &&
+        (!paintedAt_ || std::chrono::steady_clock::now() - *paintedAt_ >= paintInterval_))
+        PaintNow();
+    QueueFlush();
+}
+
+void TMemoStrings::QueueFlush()
+{
+    if (flushQueued_ || (pending_ == 0 && !tailOnly_)) return;
     flushQueued_ = true;
-    QMetaObject::invokeMethod(flushContext_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        upToDateFirst_.get(), [this] { Flush(); }, Qt::QueuedConnection);
+}
+
+void TMemoStrings::PaintNow()
+{
+    // What the view shows at the end: as many lines as it has rows, and
+    // one more for a row cut at the top (each line takes a row at least).
+    const int rows = edit_.viewport()->height() / std::max(1, edit_.fontMetrics().lineSpacing()) + 2;
+    if (!tailOnly_ && pending_ <= rows)
+        AppendPending();
+    else
+        // Giving the control everything that came since the last paint
+        // would cost the run more than the paint; the view shows the same.
+        ShowFrom(std::max(0, Count() - rows));
+    // repaint() paints the viewport through the widget's paint event, sent
+    // rather than posted: nothing else in the event queue is delivered.
+    edit_.viewport()->repaint();
+    // Counted from the end of the paint, so that a slow paint cannot take
+    // the whole run.
+    paintedAt_ = std::chrono::steady_clock::now();
+}
+
+void TMemoStrings::AppendPending()
+{
+    if (pending_ == 0) return;
+    QString text;
+    for (int i = Count() - pending_; i < Count(); ++i) {
+        if (!pendingAfterBreak_) text += QChar('\n');
+        text += FromAnsi((*this)[i]);
+        if (pendingAfterBreak_) text += QChar('\n');
+    }
+    pending_ = 0;
+    QTextDocument* document = edit_.document();
+    QTextCursor cursor(document);
+    cursor.movePosition(QTextCursor::End);
+    editing_ = true;
+    cursor.insertText(text);
+    editing_ = false;
+    blockCount_ = document->blockCount();
+    // The caret goes where the text went, and the view follows it.
+    edit_.setTextCursor(cursor);
+}
+
+void TMemoStrings::ShowFrom(int from)
+{
+    const bool breakAtEnd = EndsWithBreak();
+    QString text;
+    for (int i = from; i < Count(); ++i) {
+        if (i > from) text += QChar('\n');
+        text += FromAnsi((*this)[i]);
+    }
+    if (breakAtEnd) text += QChar('\n');
+    pending_ = 0;
+    tailOnly_ = from > 0;
+    editing_ = true;
+    edit_.setPlainText(text);
+    editing_ = false;
+    blockCount_ = edit_.document()->blockCount();
+    QTextCursor cursor(edit_.document());
+    cursor.movePosition(QTextCursor::End);
+    edit_.setTextCursor(cursor);
 }
 
 void TMemoStrings::Flush()
 {
     flushQueued_ = false;
-    if (pending_.isEmpty()) return;
-    QTextDocument* document = edit_.document();
-    QTextCursor cursor(document);
-    cursor.movePosition(QTextCursor::End);
-    editing_ = true;
-    cursor.insertText(pending_);
-    editing_ = false;
-    pending_.clear();
-    blockCount_ = document->blockCount();
-    // The caret goes where the text went, and the view follows it.
-    edit_.setTextCursor(cursor);
+    if (tailOnly_)
+        ShowFrom(0);
+    else
+        AppendPending();
 }
 
 void TMemoStrings::Delete(int index)
@@ -133,13 +231,11 @@ void TMemoStrings::Delete(int index)
         cursor.setPosition(std::max(start - 1, 0));
         cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
     }
-    WillChange();
     editing_ = true;
     cursor.removeSelectedText();
     editing_ = false;
     blockCount_ = document->blockCount();
-    lines_.erase(lines_.begin() + index);
-    DidChange();
+    TStrings::Delete(index);
 }
 
 void TMemoStrings::Put(int index, std::string line)
@@ -151,29 +247,30 @@ void TMemoStrings::Put(int index, std::string line)
     QTextCursor cursor(document);
     cursor.setPosition(block.position());
     cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
-    WillChange();
     editing_ = true;
-    cursor.insertText(Joined(SplitAtCrLf(line)));
+    // The line's own break, if it ends in one, ends it here too.
+    auto parts = SplitAtCrLf(line);
+    if (parts.size() > 1 && parts.back().empty()) parts.pop_back();
+    cursor.insertText(Joined(parts));
     editing_ = false;
     blockCount_ = document->blockCount();
     if (line.find("\r\n") == std::string::npos)
-        lines_[static_cast<size_t>(index)] = std::move(line);
+        TStrings::Put(index, std::move(line));
     else
         Reload();
-    DidChange();
 }
 
 void TMemoStrings::Clear()
 {
-    if (lines_.empty() && pending_.isEmpty() && edit_.document()->isEmpty()) return;
-    WillChange();
-    pending_.clear();
-    editing_ = true;
-    edit_.clear();
-    editing_ = false;
-    blockCount_ = edit_.document()->blockCount();
-    lines_.clear();
-    DidChange();
+    pending_ = 0;
+    tailOnly_ = false;
+    if (!edit_.document()->isEmpty()) {
+        editing_ = true;
+        edit_.clear();
+        editing_ = false;
+        blockCount_ = edit_.document()->blockCount();
+    }
+    TStrings::Clear();
 }
 
 std::string TMemoStrings::ControlText() const
@@ -189,8 +286,6 @@ std::string TMemoStrings::ControlText() const
 void TMemoStrings::ContentsChanged(int position, int, int added)
 {
     if (editing_) return;
-    // Typing reaches the control only from the message loop, which has
-    // given it the collected text before.
     // The operator typed. Within one line (the common case) only that line
     // is read again; anything larger reads them all.
     QTextDocument* document = edit_.document();
@@ -199,7 +294,7 @@ void TMemoStrings::ContentsChanged(int position, int, int added)
     const bool oneLine = document->blockCount() == blockCount_ && first == last;
     blockCount_ = document->blockCount();
     if (oneLine && first.blockNumber() < Count() && (first.length() > 1 || first.next().isValid())) {
-        lines_[static_cast<size_t>(first.blockNumber())] = ToAnsi(first.text());
+        TStrings::Put(first.blockNumber(), ToAnsi(first.text()));
         return;
     }
     Reload();
@@ -212,7 +307,11 @@ void TMemoStrings::Reload()
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
         lines.push_back(ToAnsi(block.text()));
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
-    lines_ = std::move(lines);
+    BeginUpdate();
+    TStrings::Clear();
+    for (std::string& line : lines)
+        TStrings::Insert(Count(), std::move(line));
+    EndUpdate();
 }
 
 TMemo::TMemo(TComponent* owner)

@@ -1,8 +1,13 @@
 // The memo control and its lines. The lines are a TStrings whose changes go
-// into the text control: lines added at the end are given to it together
-// when the message loop next runs (or when someone looks at the control), so
-// that a run that logs thousands of statements costs the control one
-// insertion, and none when the log is cleared before the loop runs.
+// into the text control. Lines added at the end are painted at once, as the
+// platform's memo paints each addition, even inside a run that does not
+// return to the message loop. A run logs thousands of statements, so
+// additions that follow one another quickly wait and are painted together
+// at most once per paint interval; and when more have come since the last
+// paint than the view shows, the control is given only the lines in view,
+// the whole text following when the message loop runs, the operator's input
+// arrives or someone looks at the control. A log cleared before then never
+// costs the control the rest.
 #pragma once
 
 #include "Controls.h"
@@ -10,9 +15,10 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class QPlainTextEdit;
 
@@ -33,25 +39,47 @@ public:
     // CR LF, except a last line that the operator left without a break.
     std::string ControlText() const;
 
-    // Gives the control the lines added since it was last brought up to date.
+    // Brings the control up to date with every line.
     void Flush();
+
+    // How long additions at the end may wait before the control paints
+    // them without the message loop: a few paints a second keep the run in
+    // view and cost it next to nothing.
+    static constexpr std::chrono::milliseconds defaultPaintInterval{100};
+    void SetPaintInterval(std::chrono::milliseconds interval) { paintInterval_ = interval; }
 
 private:
     void ContentsChanged(int position, int removed, int added);
     // Reads every line back from the control.
     void Reload();
     bool EndsWithBreak() const;
-    void AppendLater(const QString& text);
+    void Appended(int count);
+    // Paints the additions now, without the message loop: no input is
+    // taken and no other handler runs.
+    void PaintNow();
+    void AppendPending();
+    // The control gets the lines from `from` on, in place of its text.
+    void ShowFrom(int from);
+    void QueueFlush();
 
     QPlainTextEdit& edit_;
     QMetaObject::Connection watch_;
     bool editing_ = false;
     int blockCount_ = 1;
-    // Text added at the end that the control has not been given yet.
-    QString pending_;
+    // The last lines, added at the end, that the control has not been
+    // given yet; and whether the text ended in a break when the first of
+    // them came (then each is followed by a break, else each follows one).
+    int pending_ = 0;
+    bool pendingAfterBreak_ = true;
+    // The control shows only the last lines, as a paint during a run left it.
+    bool tailOnly_ = false;
     bool flushQueued_ = false;
-    // Queued flushes die with it.
-    std::unique_ptr<QObject> flushContext_;
+    std::chrono::milliseconds paintInterval_ = defaultPaintInterval;
+    // None yet: the first addition paints at once.
+    std::optional<std::chrono::steady_clock::time_point> paintedAt_;
+    // Brings the control up to date before the operator's input reaches it,
+    // so that typing lands in the whole text; queued flushes die with it.
+    std::unique_ptr<QObject> upToDateFirst_;
 };
 
 // Long lines wrap; no scroll bars; the operator may type; no length limit;

@@ -1,13 +1,23 @@
 // The run behind "Executar" against the test server: the log of each
-// statement, the closing line, the error box and its rollback, and the
-// refusal to move an open connection to another database.
+// statement, painted as the run goes, the closing line, the error box and
+// its rollback, and the refusal to move an open connection to another
+// database.
 #include "AppFixture.h"
 
 #include "Application.h"
 #include "Database.h"
 #include "SqlScripter.h"
 
+#include "AnsiText.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 const char* schema = "create table T_MENU (ID integer not null primary key, NOME varchar(40));\n"
@@ -111,6 +121,63 @@ TEST_F(SeedingRunTest, ARunLogsEachStatementBeforeItRunsAndEndsWithOneLine)
     EXPECT_EQ(database->Isql("select cast(SQLTEXT as varchar(40)) from T_LAYOUT where ID = 1;"),
               "select 1 from rdb$database");
     EXPECT_EQ(database->Isql("select octet_length(SQLTEXT) from T_LAYOUT where ID = 1;"), "27");
+}
+
+TEST_F(SeedingRunTest, TheLogShowsTheRunAsItGoesAndTakesNoInputBeforeItEnds)
+{
+    CreateForm();
+    UseDatabase(*database);
+    form->Show();
+    QApplication::processEvents();
+    auto* edit = static_cast<QPlainTextEdit*>(form->Memo1->Widget());
+    QLineEdit* serverField = form->Edit1->LineEdit();
+    const std::string serverText = form->Edit1->Text();
+
+    // At every statement: the control as it stands (no look that would
+    // bring it up to date), the server field and whether a queued handler
+    // ran. Before each statement the server takes longer than the log's
+    // paint interval, as a slow one would.
+    struct Seen {
+        std::string control;
+        std::string serverField;
+        bool timerRan;
+    };
+    std::vector<Seen> seen;
+    bool timerRan = false;
+    auto before = form->SqlScripter1->BeforeStatementExecute;
+    form->SqlScripter1->BeforeStatementExecute = [&, before](TComponent* sender, int line, int number,
+                                                             const TStatementDesc& desc,
+                                                             TStrings* statement) {
+        std::this_thread::sleep_for(TMemoStrings::defaultPaintInterval + std::chrono::milliseconds(10));
+        seen.push_back({edit->toPlainText().toStdString(), form->Edit1->Text(), timerRan});
+        if (number == 1) {
+            // The operator types, and a timer falls due, while the run goes on.
+            QCoreApplication::postEvent(serverField,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QTimer::singleShot(0, [&] { timerRan = true; });
+        }
+        before(sender, line, number, desc, statement);
+    };
+    form->Button1->Click();
+
+    ASSERT_EQ(seen.size(), seedStatements.size());
+    for (size_t i = 0; i < seen.size(); ++i) {
+        std::string shown;
+        for (const std::string& line : Logged(i))
+            shown += line + "\n";
+        EXPECT_EQ(seen[i].control, FromAnsi(shown).toStdString()) << "statement " << i + 1;
+        if (i > 0) {
+            EXPECT_EQ(seen[i].serverField, serverText) << "statement " << i + 1;
+            EXPECT_FALSE(seen[i].timerRan) << "statement " << i + 1;
+        }
+    }
+    EXPECT_EQ(form->Memo1->Lines().Lines(), std::vector<std::string>{"Processo concluido..."});
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // Both waited for the loop.
+    QApplication::processEvents();
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(form->Edit1->Text(), serverText + "x");
 }
 
 TEST_F(SeedingRunTest, ASecondClickRunsTheWholeScriptAgainOnTheOpenConnection)
