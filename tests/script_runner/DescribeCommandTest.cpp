@@ -185,9 +185,32 @@ TEST_F(DescribeCommand, EightBitTextIsStoredAsCommentOnStoresIt)
     }
 }
 
-// On a connection in SQL dialect 1, where double quotes in a script's own
-// statements make strings, the names that the lookup quotes still reach
-// COMMENT ON as names.
+// A name beyond ASCII comes back from the lookup in the connection's
+// character set and goes to COMMENT ON in it, so the server finds it again.
+TEST_F(DescribeCommand, AWindows1252NameIsFoundAgain)
+{
+    auto utf8 = NewDatabase();
+    utf8->ConnectParams().SetCharSet("UTF8");
+    utf8->SetConnected(true);
+    Execute(*utf8, {"CREATE TABLE \"Relat\xc3\xb3rio\" (\"C\xc3\xb3"
+                    "digo\" INTEGER)"});
+    Run({"SET NAMES WIN1252;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
+         "DESCRIBE TABLE \"Relat\xf3rio\" 'the table';",
+         "DESCRIBE FIELD \"C\xf3"
+         "digo\" OF \"Relat\xf3rio\" 'the field';",
+         "COMMIT;"});
+    EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                "'Relat\xc3\xb3rio'"),
+              "the table");
+    EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = "
+                                "'C\xc3\xb3"
+                                "digo'"),
+              "the field");
+    utf8->SetConnected(false);
+}
+
+// SQL dialect 1 has no quoted names: the names go to COMMENT ON bare, and
+// one that only quotes can write is refused.
 TEST_F(DescribeCommand, ADialect1ConnectionDescribesToo)
 {
     Run({"SET SQL DIALECT 1;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
