@@ -187,24 +187,21 @@ TEST_F(DescribeCommand, EightBitTextIsStoredAsCommentOnStoresIt)
 
 // A name beyond ASCII comes back from the lookup in the connection's
 // character set and goes to COMMENT ON in it, so the server finds it again.
+// (Octal escapes: a hexadecimal one would take the letters after it.)
 TEST_F(DescribeCommand, AWindows1252NameIsFoundAgain)
 {
     auto utf8 = NewDatabase();
     utf8->ConnectParams().SetCharSet("UTF8");
     utf8->SetConnected(true);
-    Execute(*utf8, {"CREATE TABLE \"Relat\xc3\xb3rio\" (\"C\xc3\xb3"
-                    "digo\" INTEGER)"});
+    Execute(*utf8, {"CREATE TABLE \"Relat\303\263rio\" (\"C\303\263digo\" INTEGER)"});
     Run({"SET NAMES WIN1252;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
-         "DESCRIBE TABLE \"Relat\xf3rio\" 'the table';",
-         "DESCRIBE FIELD \"C\xf3"
-         "digo\" OF \"Relat\xf3rio\" 'the field';",
-         "COMMIT;"});
+         "DESCRIBE TABLE \"Relat\363rio\" 'the table';",
+         "DESCRIBE FIELD \"C\363digo\" OF \"Relat\363rio\" 'the field';", "COMMIT;"});
     EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
-                                "'Relat\xc3\xb3rio'"),
+                                "'Relat\303\263rio'"),
               "the table");
     EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = "
-                                "'C\xc3\xb3"
-                                "digo'"),
+                                "'C\303\263digo'"),
               "the field");
     utf8->SetConnected(false);
 }
