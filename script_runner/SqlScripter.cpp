@@ -38,37 +38,85 @@ constexpr uint32_t largestBlobRange = 0x7FFFFFFF;
 // A file that names itself would otherwise nest until the stack gives out.
 constexpr int maxInputDepth = 64;
 
-// The UPDATE statement that DESCRIBE runs for an object kind, or none.
-const char* DescribeStatement(TObjectKind kind)
+// The system-table row that DESCRIBE sets for an object kind. The UPDATE
+// is the text of older servers; where the system tables are read-only, a
+// SELECT with the same condition (parameters and all) finds the row, and
+// COMMENT ON sets its description.
+struct DescribeTarget {
+    const char* update; // up to the condition
+    // The SELECT up to the condition: the object word of COMMENT ON, then
+    // the names that it qualifies the object with, in order; a NULL
+    // package name stands for none.
+    const char* select;
+    const char* condition;
+    // Packaged routines may share a name with each other and with one
+    // outside a package: the routine outside comes first.
+    bool packaged;
+};
+
+const DescribeTarget* FindDescribeTarget(TObjectKind kind)
 {
+    static const DescribeTarget domain = {"UPDATE RDB$FIELDS SET RDB$DESCRIPTION =:DESCR ",
+                                          "SELECT 'DOMAIN', RDB$FIELD_NAME FROM RDB$FIELDS ",
+                                          "WHERE (RDB$FIELD_NAME =:FIELD)", false};
+    // TABLE and VIEW share the UPDATE: the row tells which the object is.
+    static const DescribeTarget relation = {
+        "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION =:DESCR ",
+        "SELECT IIF(RDB$VIEW_BLR IS NULL, 'TABLE', 'VIEW'), RDB$RELATION_NAME FROM RDB$RELATIONS ",
+        "WHERE RDB$RELATION_NAME =:TABNAME", false};
+    static const DescribeTarget procedure = {
+        "UPDATE RDB$PROCEDURES SET RDB$DESCRIPTION =:DESCR ",
+        "SELECT 'PROCEDURE', RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME FROM RDB$PROCEDURES ",
+        "WHERE (RDB$PROCEDURE_NAME =:PROCNAME)", true};
+    static const DescribeTarget trigger = {"UPDATE RDB$TRIGGERS SET RDB$DESCRIPTION =:DESCR ",
+                                           "SELECT 'TRIGGER', RDB$TRIGGER_NAME FROM RDB$TRIGGERS ",
+                                           "WHERE (RDB$TRIGGER_NAME =:TR_NAME)", false};
+    static const DescribeTarget function = {
+        "update RDB$FUNCTIONS set RDB$DESCRIPTION = ?DESC ",
+        "SELECT 'FUNCTION', RDB$PACKAGE_NAME, RDB$FUNCTION_NAME FROM RDB$FUNCTIONS ",
+        "where (RDB$FUNCTION_NAME = ?FUNC_NAME)", true};
+    static const DescribeTarget exception = {"UPDATE RDB$EXCEPTIONS SET RDB$DESCRIPTION =:DESCR ",
+                                             "SELECT 'EXCEPTION', RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS ",
+                                             "WHERE (RDB$EXCEPTION_NAME =:EXC_NAME)", false};
+    static const DescribeTarget generator = {"update RDB$GENERATORS SET RDB$DESCRIPTION = ?DESC ",
+                                             "SELECT 'GENERATOR', RDB$GENERATOR_NAME FROM RDB$GENERATORS ",
+                                             "where (RDB$GENERATOR_NAME = ?GEN_NAME)", false};
+    static const DescribeTarget field = {
+        "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION =:DESCR ",
+        "SELECT 'COLUMN', RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS ",
+        "WHERE (RDB$RELATION_NAME =:TABNAME) and (RDB$FIELD_NAME =:FIELD)", false};
+    static const DescribeTarget parameter = {
+        "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION =:DESCR ",
+        "SELECT 'PARAMETER', RDB$PACKAGE_NAME, RDB$PROCEDURE_NAME, RDB$PARAMETER_NAME "
+        "FROM RDB$PROCEDURE_PARAMETERS ",
+        "WHERE (RDB$PROCEDURE_NAME =:PROCNAME) and(RDB$PARAMETER_NAME =:FIELD)", true};
     switch (kind) {
     case TObjectKind::okDomain:
-        return "UPDATE RDB$FIELDS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$FIELD_NAME =:FIELD)";
+        return &domain;
     case TObjectKind::okTable:
     case TObjectKind::okView:
-        return "UPDATE RDB$RELATIONS SET RDB$DESCRIPTION =:DESCR WHERE RDB$RELATION_NAME =:TABNAME";
+        return &relation;
     case TObjectKind::okProcedure:
-        return "UPDATE RDB$PROCEDURES SET RDB$DESCRIPTION =:DESCR WHERE (RDB$PROCEDURE_NAME =:PROCNAME)";
+        return &procedure;
     case TObjectKind::okTrigger:
-        return "UPDATE RDB$TRIGGERS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$TRIGGER_NAME =:TR_NAME)";
+        return &trigger;
     case TObjectKind::okFunction:
-        return "update RDB$FUNCTIONS set RDB$DESCRIPTION = ?DESC where (RDB$FUNCTION_NAME = ?FUNC_NAME)";
+        return &function;
     case TObjectKind::okException:
-        return "UPDATE RDB$EXCEPTIONS SET RDB$DESCRIPTION =:DESCR WHERE (RDB$EXCEPTION_NAME =:EXC_NAME)";
+        return &exception;
     case TObjectKind::okGenerator:
-        return "update RDB$GENERATORS SET RDB$DESCRIPTION = ?DESC where (RDB$GENERATOR_NAME = ?GEN_NAME)";
+        return &generator;
     case TObjectKind::okField:
-        return "UPDATE RDB$RELATION_FIELDS SET RDB$DESCRIPTION =:DESCR "
-               "WHERE (RDB$RELATION_NAME =:TABNAME) and (RDB$FIELD_NAME =:FIELD)";
+        return &field;
     case TObjectKind::okParameter:
-        return "UPDATE RDB$PROCEDURE_PARAMETERS SET RDB$DESCRIPTION =:DESCR "
-               "WHERE (RDB$PROCEDURE_NAME =:PROCNAME) and(RDB$PARAMETER_NAME =:FIELD)";
+        return &parameter;
     default:
         return nullptr;
     }
 }
 
-// Text as an SQL string literal: between apostrophes, each one inside doubled.
+// Text as an SQL string literal: between apostrophes, each one inside
+// doubled, so that nothing in it can end the literal.
 std::string SqlLiteral(std::string_view text)
 {
     std::string literal = "'";
@@ -79,106 +127,38 @@ std::string SqlLiteral(std::string_view text)
     return literal + "'";
 }
 
-// A name of a system table's row as COMMENT ON takes it: without the padding
-// of its CHAR column, in double quotes so that its case and spelling stay.
-std::string QuotedName(const char* column)
+// A text column's value without the blanks that pad a CHAR.
+std::string_view Unpadded(std::string_view text)
 {
-    return std::string("'\"' || REPLACE(TRIM(TRAILING FROM ") + column + "), '\"', '\"\"') || '\"'";
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-// A routine's package, when it has one, and a dot.
-std::string PackagePrefix(const char* column)
+bool IsBareName(std::string_view name)
 {
-    return "COALESCE(" + QuotedName(column) + " || '.', '')";
+    if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+    });
 }
 
-// For each kind that DESCRIBE updates: the SELECT of the object word and
-// the qualified name that COMMENT ON takes, from the same system table with
-// the same condition (and parameters in the same order) as the UPDATE.
-std::string DescribeLookup(TObjectKind kind)
+// A name as the system table holds it, written so that COMMENT ON finds
+// exactly that name: in double quotes, each inside doubled. SQL dialects 1
+// and 2 take no quoted names: there a name goes bare, which only one that
+// reads the same bare allows.
+std::string CommentOnName(std::string_view name, int dialect)
 {
-    switch (kind) {
-    case TObjectKind::okDomain:
-        return "SELECT 'DOMAIN', " + QuotedName("RDB$FIELD_NAME") +
-               " FROM RDB$FIELDS WHERE (RDB$FIELD_NAME = ?)";
-    case TObjectKind::okTable:
-    case TObjectKind::okView:
-        // DESCRIBE TABLE and VIEW share the UPDATE: the row tells which it is.
-        return "SELECT CASE WHEN RDB$VIEW_BLR IS NULL THEN 'TABLE' ELSE 'VIEW' END, " +
-               QuotedName("RDB$RELATION_NAME") + " FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?";
-    case TObjectKind::okProcedure:
-        return "SELECT 'PROCEDURE', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
-               QuotedName("RDB$PROCEDURE_NAME") + " FROM RDB$PROCEDURES WHERE (RDB$PROCEDURE_NAME = ?)";
-    case TObjectKind::okTrigger:
-        return "SELECT 'TRIGGER', " + QuotedName("RDB$TRIGGER_NAME") +
-               " FROM RDB$TRIGGERS WHERE (RDB$TRIGGER_NAME = ?)";
-    case TObjectKind::okFunction:
-        return "SELECT 'FUNCTION', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
-               QuotedName("RDB$FUNCTION_NAME") + " FROM RDB$FUNCTIONS WHERE (RDB$FUNCTION_NAME = ?)";
-    case TObjectKind::okException:
-        return "SELECT 'EXCEPTION', " + QuotedName("RDB$EXCEPTION_NAME") +
-               " FROM RDB$EXCEPTIONS WHERE (RDB$EXCEPTION_NAME = ?)";
-    case TObjectKind::okGenerator:
-        return "SELECT 'GENERATOR', " + QuotedName("RDB$GENERATOR_NAME") +
-               " FROM RDB$GENERATORS WHERE (RDB$GENERATOR_NAME = ?)";
-    case TObjectKind::okField:
-        return "SELECT 'COLUMN', " + QuotedName("RDB$RELATION_NAME") + " || '.' || " +
-               QuotedName("RDB$FIELD_NAME") +
-               " FROM RDB$RELATION_FIELDS WHERE (RDB$RELATION_NAME = ?) and (RDB$FIELD_NAME = ?)";
-    case TObjectKind::okParameter:
-        return "SELECT 'PARAMETER', " + PackagePrefix("RDB$PACKAGE_NAME") + " || " +
-               QuotedName("RDB$PROCEDURE_NAME") + " || '.' || " + QuotedName("RDB$PARAMETER_NAME") +
-               " FROM RDB$PROCEDURE_PARAMETERS WHERE (RDB$PROCEDURE_NAME = ?) and (RDB$PARAMETER_NAME = ?)";
-    default:
-        return {};
+    if (dialect < 3) {
+        if (IsBareName(name)) return std::string(name);
+        throw Exception("DESCRIBE: the name \"" + std::string(name) +
+                        "\" can be written only in SQL dialect 3");
     }
-}
-
-// The bytes of a text as the digits of an SQL hexadecimal string literal.
-std::string HexDigits(std::string_view text)
-{
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(text.size() * 2);
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
     }
-    return hex;
-}
-
-// One statement that looks the object up and runs COMMENT ON for each row
-// found, so that a name that finds no row changes nothing. Only the names
-// are parameters (in the UPDATE's order); COMMENT ON takes none, so the
-// description is a literal of it. The server turns every byte above 127 of
-// an EXECUTE STATEMENT text on a connection without a character set into
-// "?": the description goes as hexadecimal digits, marked with the
-// connection's character set, and arrives as a COMMENT ON written in the
-// script would store it. No description can end that literal.
-std::string DescribeBlock(TObjectKind kind, const std::string& description)
-{
-    const bool qualified = kind == TObjectKind::okField || kind == TObjectKind::okParameter;
-    const std::string name = " VARCHAR(8191) CHARACTER SET UNICODE_FSS";
-    const std::string inputs =
-        qualified ? "NAME1" + name + " = :NAME1, NAME2" + name + " = :NAME2" : "NAME1" + name + " = :NAME1";
-    return "EXECUTE BLOCK (" + inputs +
-           ") AS\r\n"
-           "DECLARE OBJECT_WORD VARCHAR(10);\r\n"
-           "DECLARE OBJECT_NAME VARCHAR(1000) CHARACTER SET NONE;\r\n"
-           "DECLARE CONNECTION_CHARSET VARCHAR(63);\r\n"
-           "BEGIN\r\n"
-           "  SELECT TRIM(C.RDB$CHARACTER_SET_NAME) FROM MON$ATTACHMENTS A JOIN RDB$CHARACTER_SETS C\r\n"
-           "    ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID\r\n"
-           "    WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION INTO CONNECTION_CHARSET;\r\n"
-           "  FOR EXECUTE STATEMENT (" +
-           SqlLiteral(DescribeLookup(kind)) + ") (" + (qualified ? "NAME1, NAME2" : "NAME1") +
-           ")\r\n"
-           "    INTO OBJECT_WORD, OBJECT_NAME DO\r\n"
-           "    EXECUTE STATEMENT 'COMMENT ON ' || OBJECT_WORD || ' ' || OBJECT_NAME || ' IS _' ||\r\n"
-           "      CONNECTION_CHARSET || ' x''" +
-           HexDigits(description) +
-           "''';\r\n"
-           "END";
+    return quoted + "\"";
 }
 
 // A description written between apostrophes loses them, and each doubled
@@ -742,14 +722,22 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
     const TScriptPosition object = next(desc.StartPos);
     if (object.IsNone()) return;
     workList.Clear();
-    const char* update = DescribeStatement(desc.ObjectKind);
-    if (!update) throw Exception("Unsupported DESCRIBE type " + text(object));
-    workList.Add(update);
+    const DescribeTarget* target = FindDescribeTarget(desc.ObjectKind);
+    if (!target) throw Exception("Unsupported DESCRIBE type " + text(object));
+    workList.Add(std::string(target->update) + target->condition);
     const TScriptPosition name = next(object);
     // Firebird 3 on keeps its system tables read-only: there the server's
-    // own COMMENT ON sets the description.
+    // own COMMENT ON sets the description of the row that the UPDATE would
+    // have set.
     const bool commentOn = database_ && database_->Connected() && database_->OdsMajorVersion() >= 12;
-    if (!commentOn) query_->SetSQL(workList);
+    if (commentOn) {
+        TStringList lookup;
+        lookup.Add(std::string(target->select) + target->condition +
+                   (target->packaged ? " ORDER BY RDB$PACKAGE_NAME NULLS FIRST" : ""));
+        query_->SetSQL(lookup);
+    } else {
+        query_->SetSQL(workList);
+    }
 
     // The names in the order of the UPDATE's parameters from 1 on.
     std::vector<std::string> names;
@@ -764,19 +752,29 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
     }
     GetStatementText(next(last), desc.EndPos, &workList);
     const std::string description = DescriptionText(workList.Text());
-    if (commentOn) {
-        TStringList block;
-        block.Add(DescribeBlock(desc.ObjectKind, description));
-        query_->SetSQL(block);
-    } else {
-        query_->Params(0).SetAsString(description);
-    }
+    if (!commentOn) query_->Params(0).SetAsString(description);
     const int first = commentOn ? 0 : 1;
     for (size_t i = 0; i < names.size(); ++i)
         query_->Params(first + static_cast<int>(i)).SetAsString(names[i]);
 
     TTransaction* effective = EffectiveTransaction();
     if (!effective->Active()) effective->StartTransaction();
+    query_->ExecQuery();
+    if (!commentOn || query_->Eof()) return;
+
+    const int dialect = database_->SQLDialect();
+    std::string comment = "COMMENT ON " + std::string(Unpadded(query_->FieldAsString(0))) + " ";
+    const char* separator = "";
+    for (int i = 1; i < query_->FieldCount(); ++i) {
+        if (query_->FieldIsNull(i)) continue;
+        comment += separator + CommentOnName(Unpadded(query_->FieldAsString(i)), dialect);
+        separator = ".";
+    }
+    // A DDL text has no parameters: ":" and "?" in the description stay
+    // text of its literal.
+    TStringList statement;
+    statement.Add(comment + " IS " + SqlLiteral(description));
+    query_->SetSQL(statement);
     query_->ExecQuery();
 }
 

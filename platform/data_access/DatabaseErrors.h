@@ -37,4 +37,6 @@ enum ClientErrorCode : int {
     ceUnknownTpbConstant = 9012,
     ceParameterTooLong = 9013,
     ceNulInStatement = 9014,
+    ceFieldIndex = 9015,
+    ceFieldType = 9016,
 };

@@ -8,6 +8,7 @@
 #include "impl/SqlText.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -93,26 +94,20 @@ void BindRow(const fb::Client& client, fb::StatementHandle& statement, const TCo
     statement.outputs = std::move(outputs);
 }
 
-// The server produces a statement's rows only as they are fetched: what it
-// does for them (a selectable procedure's writes, a generator's step) and
-// what fails in them happens here. Each row is dropped for the next.
-void FetchToEnd(const fb::Attachment& attachment, fb::StatementHandle& statement, const TComponent& source)
+// An exact numeric's digits, with a point before the last -scale of them.
+std::string ScaledDigits(ISC_INT64 value, int scale)
 {
-    const fb::Client& client = *attachment.client;
-    const auto dialect = static_cast<unsigned short>(attachment.dialect);
-    XSQLDA* row = statement.outputs->get();
-    fb::Status status;
-    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, row) == 0)
-        continue;
-    if (status.Failed()) {
-        const EServerError error = fb::ServerError(client, status, source);
-        fb::Status ignored;
-        client.isc_dsql_free_statement(ignored.Vector(), &statement.handle, DSQL_close);
-        throw error;
+    const bool negative = value < 0;
+    // Unsigned, so that the smallest value has a magnitude too.
+    auto magnitude = static_cast<uint64_t>(value);
+    if (negative) magnitude = ~magnitude + 1;
+    std::string digits = std::to_string(magnitude);
+    if (scale < 0) {
+        const auto decimals = static_cast<size_t>(-scale);
+        if (digits.size() <= decimals) digits.insert(0, decimals + 1 - digits.size(), '0');
+        digits.insert(digits.size() - decimals, 1, '.');
     }
-    // Closed, the cursor can be opened again by the next execution.
-    client.isc_dsql_free_statement(status.Vector(), &statement.handle, DSQL_close);
-    if (status.Failed()) throw fb::ServerError(client, status, source);
+    return negative ? "-" + digits : digits;
 }
 
 // Whether the status holds that error code among its own.
@@ -180,6 +175,7 @@ void TQuery::SetTransaction(TTransaction* transaction)
 void TQuery::SetSQL(const TStrings& lines)
 {
     sql_.Assign(lines);
+    firstRow_.clear();
     text_.clear();
     for (int i = 0; i < sql_.Count(); ++i) {
         if (i > 0) text_ += LineBreakText(sql_.Break(i - 1));
@@ -263,8 +259,109 @@ bool TQuery::ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle&
     throw fb::ServerError(client, status, *this);
 }
 
+// The server produces a statement's rows only as they are fetched: what it
+// does for them (a selectable procedure's writes, a generator's step) and
+// what fails in them happens here. Each row after the first is dropped for
+// the next.
+void TQuery::FetchToEnd(const fb::Attachment& attachment)
+{
+    const fb::Client& client = *attachment.client;
+    const auto dialect = static_cast<unsigned short>(attachment.dialect);
+    fb::StatementHandle& statement = *statement_;
+    XSQLDA* row = statement.outputs->get();
+    fb::Status status;
+    bool first = true;
+    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, row) == 0) {
+        if (first) KeepFirstRow();
+        first = false;
+    }
+    if (status.Failed()) {
+        firstRow_.clear();
+        const EServerError error = fb::ServerError(client, status, *this);
+        fb::Status ignored;
+        client.isc_dsql_free_statement(ignored.Vector(), &statement.handle, DSQL_close);
+        throw error;
+    }
+    // Closed, the cursor can be opened again by the next execution.
+    client.isc_dsql_free_statement(status.Vector(), &statement.handle, DSQL_close);
+    if (status.Failed()) throw fb::ServerError(client, status, *this);
+}
+
+void TQuery::KeepFirstRow()
+{
+    XSQLDA* row = statement_->outputs->get();
+    firstRow_.resize(static_cast<size_t>(row->sqld));
+    for (int i = 0; i < row->sqld; ++i) {
+        const XSQLVAR& var = row->sqlvar[i];
+        FieldValue& field = firstRow_[static_cast<size_t>(i)];
+        field.type = var.sqltype & ~1;
+        field.text.clear();
+        field.kind = FieldValue::Kind::Text;
+        const char* data = var.sqldata;
+        if ((var.sqltype & 1) && *var.sqlind < 0) {
+            field.kind = FieldValue::Kind::Null;
+            continue;
+        }
+        switch (field.type) {
+        case SQL_TEXT:
+            field.text.assign(data, static_cast<size_t>(var.sqllen));
+            break;
+        case SQL_VARYING: {
+            unsigned short length = 0;
+            std::memcpy(&length, data, sizeof length);
+            field.text.assign(data + sizeof length, length);
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            ISC_INT64 value = 0;
+            if (field.type == SQL_SHORT) {
+                ISC_SHORT v;
+                std::memcpy(&v, data, sizeof v);
+                value = v;
+            } else if (field.type == SQL_LONG) {
+                ISC_LONG v;
+                std::memcpy(&v, data, sizeof v);
+                value = v;
+            } else {
+                std::memcpy(&value, data, sizeof value);
+            }
+            field.text = ScaledDigits(value, var.sqlscale);
+            break;
+        }
+        default:
+            field.kind = FieldValue::Kind::Unreadable;
+        }
+    }
+}
+
+const TQuery::FieldValue& TQuery::Field(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        throw EClientError(Name + " :Field index " + std::to_string(index) + " is out of range.",
+                           ceFieldIndex);
+    return firstRow_[static_cast<size_t>(index)];
+}
+
+bool TQuery::FieldIsNull(int index) const
+{
+    return Field(index).kind == FieldValue::Kind::Null;
+}
+
+const std::string& TQuery::FieldAsString(int index) const
+{
+    const FieldValue& field = Field(index);
+    if (field.kind == FieldValue::Kind::Unreadable)
+        throw EClientError(Name + " :Field " + std::to_string(index) + " of SQL type " +
+                               std::to_string(field.type) + " cannot be read as a string.",
+                           ceFieldType);
+    return field.text;
+}
+
 void TQuery::ExecQuery()
 {
+    firstRow_.clear();
     if (!transaction_) throw EClientError(Name + " :Transaction not assigned.", ceNoTransaction);
     TDatabase* database = database_ ? database_ : transaction_->DefaultDatabase();
     if (!database) throw EClientError(Name + " :Database not assigned.", ceNoDatabase);
@@ -332,7 +429,7 @@ void TQuery::ExecQuery()
                             static_cast<unsigned short>(attachment.dialect),
                             count > 0 ? input.get() : nullptr);
     if (status.Failed()) throw fb::ServerError(client, status, *this);
-    if (ReturnsRows(*statement_)) FetchToEnd(attachment, *statement_, *this);
+    if (ReturnsRows(*statement_)) FetchToEnd(attachment);
 }
 
 bool TQuery::IsDDL() const

@@ -78,6 +78,21 @@ public:
     // execute-immediate alone is not counted, one that returns rows is.
     int PrepareCount() const { return prepareCount_; }
 
+    // The first row of the last execution, copied once as it was fetched
+    // (the rows after it are fetched and dropped). Eof: there is none, since
+    // the execution returned no row, failed, or ran a text that returns its
+    // values without a cursor (an INSERT ... RETURNING, an EXECUTE
+    // PROCEDURE) or none; also before the first execution and after a new
+    // text. Fields count from 0; an index outside the row is refused.
+    bool Eof() const { return firstRow_.empty(); }
+    int FieldCount() const { return static_cast<int>(firstRow_.size()); }
+    bool FieldIsNull(int index) const;
+    // A CHAR or VARCHAR column gives its bytes as the server sent them, in
+    // the connection's character set (a CHAR keeps its padding); an integer
+    // or exact decimal column its digits, with a point for its scale; NULL
+    // the empty text. Columns of other types are refused.
+    const std::string& FieldAsString(int index) const;
+
     // Whether the text is DDL: its first word after blanks and comments is
     // ALTER, CREATE, COMMENT, DROP, DECLARE or RECREATE, or SET followed by
     // GENERATOR.
@@ -91,10 +106,19 @@ protected:
     void Notification(TComponent* component, TOperation operation) override;
 
 private:
+    struct FieldValue {
+        enum class Kind { Null, Text, Unreadable } kind;
+        std::string text;
+        int type; // the server's SQL type, named when an unreadable one is asked for
+    };
+
     void Prepare(fb::Attachment& attachment, fb::TransactionHandle& transaction);
     bool IsPrepared(const fb::Attachment& attachment) const;
     // False when the server refused the text because it returns rows.
     bool ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle& transaction);
+    void FetchToEnd(const fb::Attachment& attachment);
+    void KeepFirstRow();
+    const FieldValue& Field(int index) const;
 
     TDatabase* database_ = nullptr;
     TTransaction* transaction_ = nullptr;
@@ -106,4 +130,5 @@ private:
     std::vector<TParam> params_;
     std::unique_ptr<fb::StatementHandle> statement_;
     int prepareCount_ = 0;
+    std::vector<FieldValue> firstRow_;
 };

@@ -353,6 +353,91 @@ TEST_F(QueryTest, RowsAreFetchedToTheEndOnEveryExecution)
     EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "6");
 }
 
+// The first row comes as the server sent it: CHAR keeps its padding, bytes
+// above 127 stay, NULL is told apart from the empty text; the rows after it
+// are still fetched.
+TEST_F(QueryTest, TheFirstRowsValuesAreReadAsStrings)
+{
+    Execute(*database_,
+            {"create table f (n integer, c char(5), v varchar(10), e varchar(5), s smallint, "
+             "x decimal(18,4), b bigint, d timestamp)",
+             "insert into f values (1, 'ab', 'caf\xE9 ''q''', '', -3, -1.5, "
+             "-9223372036854775808, current_timestamp)",
+             "insert into f values (2, null, null, null, null, 0.0625, null, null)", "create generator g"});
+    Run("select c, v, e, s, x, b, n, gen_id(g, 1) from f order by n");
+    ASSERT_FALSE(query_->Eof());
+    ASSERT_EQ(query_->FieldCount(), 8);
+    const char* first[] = {"ab   ", "caf\xE9 'q'", "", "-3", "-1.5000", "-9223372036854775808", "1", "1"};
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(query_->FieldIsNull(i));
+        EXPECT_EQ(query_->FieldAsString(i), first[i]);
+    }
+    EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "2") << "the second row was fetched too";
+
+    Run("select c, v, e, x from f where n = 2");
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(query_->FieldIsNull(i));
+        EXPECT_EQ(query_->FieldAsString(i), "");
+    }
+    EXPECT_EQ(query_->FieldAsString(3), "0.0625");
+
+    query_->Name = "Query1";
+    Run("select d, n from f where n = 1");
+    EXPECT_EQ(query_->FieldAsString(1), "1");
+    const struct {
+        int index;
+        int code;
+    } refused[] = {{0, ceFieldType}, {2, ceFieldIndex}, {-1, ceFieldIndex}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.index);
+        try {
+            query_->FieldAsString(r.index);
+            ADD_FAILURE() << "read";
+        } catch (const EClientError& error) {
+            EXPECT_EQ(error.SQLCode, r.code);
+            EXPECT_EQ(error.Message.rfind("Query1 :Field ", 0), 0u) << error.Message;
+        }
+    }
+}
+
+// Each execution, a failed one too, and each new text forget the row of the
+// one before.
+TEST_F(QueryTest, EachExecutionReplacesTheFirstRow)
+{
+    Execute(*database_, {"create table t (a integer, s varchar(10))", "insert into t values (1, 'one')",
+                         "insert into t values (2, 'two')", "insert into t values (0, 'zero')"});
+    EXPECT_TRUE(query_->Eof()) << "nothing ran yet";
+    SetText(*query_, "select s from t where a >= :a order by a");
+    const struct {
+        const char* a;
+        const char* s; // nullptr: no row
+    } runs[] = {{"1", "one"}, {"2", "two"}, {"3", nullptr}, {"0", "zero"}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.a);
+        query_->Params(0).SetAsString(run.a);
+        RunPrepared();
+        if (!run.s) {
+            EXPECT_TRUE(query_->Eof());
+            EXPECT_EQ(query_->FieldCount(), 0);
+            EXPECT_THROW(query_->FieldIsNull(0), EClientError);
+            continue;
+        }
+        ASSERT_FALSE(query_->Eof());
+        EXPECT_EQ(query_->FieldCount(), 1);
+        EXPECT_EQ(query_->FieldAsString(0), run.s);
+    }
+    EXPECT_THROW(Run("select s, 1 / a from t order by a desc"), EServerError);
+    EXPECT_TRUE(query_->Eof()) << "the row before the failing one is forgotten";
+    Run("select s from t where a = 1");
+    Run("insert into t values (3, 'three') returning s");
+    EXPECT_TRUE(query_->Eof()) << "RETURNING has no cursor";
+    Run("select s from t where a = 1");
+    SetText(*query_, "select s from t where a = 2");
+    EXPECT_TRUE(query_->Eof()) << "a new text";
+}
+
 // The server would read the text only up to the NUL: the statement is
 // refused at execution, where callers handle failed statements.
 TEST_F(QueryTest, TextHoldingANulByteNeverReachesTheServer)

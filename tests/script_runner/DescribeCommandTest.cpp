@@ -108,29 +108,61 @@ TEST_F(DescribeCommand, ANameThatFindsNoRowChangesNothingAndRaisesNothing)
 }
 
 // The object word of COMMENT ON comes from the row found, and the names go
-// to it as the database holds them.
+// to it as the database holds them: the statement object is left holding
+// the COMMENT ON that a script would write for the object.
 TEST_F(DescribeCommand, TheRowFoundGivesTheObjectWordAndTheNamesExactly)
 {
-    Execute(*checker_, {"CREATE TABLE \"Mixed Case\" (\"a\"\"b\" INTEGER)",
-                        "CREATE PACKAGE PK AS BEGIN PROCEDURE PP (X INTEGER); END",
-                        "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE PP (X INTEGER) AS BEGIN END END"});
-    Run({"DESCRIBE VIEW T 'a table after all';", "DESCRIBE TABLE V 'a view after all';",
-         "DESCRIBE TABLE \"Mixed Case\" 'mixed';", "DESCRIBE FIELD 'a\"b' OF \"Mixed Case\" 'quote inside';",
-         "DESCRIBE PROCEDURE PP 'packaged';", "DESCRIBE PARAMETER X OF PP 'packaged parameter';", "COMMIT;"});
-    EXPECT_EQ(QueryValue(*checker_, kinds[0].query), "a table after all");
-    EXPECT_EQ(QueryValue(*checker_, kinds[1].query), "a view after all");
-    EXPECT_EQ(QueryValue(*checker_,
-                         "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Mixed Case'"),
-              "mixed");
-    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS "
-                                    "WHERE RDB$RELATION_NAME = 'Mixed Case' AND RDB$FIELD_NAME = 'a\"b'"),
-              "quote inside");
-    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURES "
-                                    "WHERE RDB$PROCEDURE_NAME = 'PP' AND RDB$PACKAGE_NAME = 'PK'"),
-              "packaged");
-    EXPECT_EQ(QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURE_PARAMETERS "
-                                    "WHERE RDB$PROCEDURE_NAME = 'PP' AND RDB$PARAMETER_NAME = 'X'"),
-              "packaged parameter");
+    Execute(*checker_,
+            {"CREATE TABLE \"Mixed Case\" (\"a\"\"b\" INTEGER)", "CREATE TABLE \"T:x?\" (\"?\" INTEGER)",
+             "CREATE PACKAGE PK AS BEGIN PROCEDURE PP (X INTEGER); PROCEDURE P (A INTEGER); END",
+             "CREATE PACKAGE BODY PK AS BEGIN PROCEDURE PP (X INTEGER) AS BEGIN END "
+             "PROCEDURE P (A INTEGER) AS BEGIN END END"});
+    const std::string relation = "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ";
+    const std::string column = "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ";
+    const std::string procedure = "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = ";
+    const std::string parameter =
+        "SELECT RDB$DESCRIPTION FROM RDB$PROCEDURE_PARAMETERS WHERE RDB$PROCEDURE_NAME = ";
+    const struct {
+        std::string statement;
+        std::string commentOn;
+        std::string query;
+        std::string stored;
+    } cases[] = {
+        {"DESCRIBE VIEW T 'a table after all';", "COMMENT ON TABLE \"T\" IS 'a table after all'",
+         relation + "'T'", "a table after all"},
+        {"DESCRIBE TABLE V 'a view after all';", "COMMENT ON VIEW \"V\" IS 'a view after all'",
+         relation + "'V'", "a view after all"},
+        {"DESCRIBE TABLE \"Mixed Case\" 'mixed';", "COMMENT ON TABLE \"Mixed Case\" IS 'mixed'",
+         relation + "'Mixed Case'", "mixed"},
+        {"DESCRIBE FIELD 'a\"b' OF \"Mixed Case\" 'it''s inside';",
+         "COMMENT ON COLUMN \"Mixed Case\".\"a\"\"b\" IS 'it''s inside'",
+         column + "'Mixed Case' AND RDB$FIELD_NAME = 'a\"b'", "it's inside"},
+        // The statement object takes ":name" and "?" outside literals and
+        // quoted names for parameters; COMMENT ON holds them only inside.
+        {"DESCRIBE TABLE \"T:x?\" 'takes :x and ?';", "COMMENT ON TABLE \"T:x?\" IS 'takes :x and ?'",
+         relation + "'T:x?'", "takes :x and ?"},
+        {"DESCRIBE COLUMN \"?\" OF \"T:x?\" ':x?';", "COMMENT ON COLUMN \"T:x?\".\"?\" IS ':x?'",
+         column + "'T:x?' AND RDB$FIELD_NAME = '?'", ":x?"},
+        {"DESCRIBE PROCEDURE PP 'packaged';", "COMMENT ON PROCEDURE \"PK\".\"PP\" IS 'packaged'",
+         procedure + "'PP' AND RDB$PACKAGE_NAME = 'PK'", "packaged"},
+        {"DESCRIBE PARAMETER X OF PP 'packaged parameter';",
+         "COMMENT ON PARAMETER \"PK\".\"PP\".\"X\" IS 'packaged parameter'",
+         parameter + "'PP' AND RDB$PARAMETER_NAME = 'X'", "packaged parameter"},
+        // P stands both outside and inside the package: the one outside is
+        // described.
+        {"DESCRIBE PROCEDURE P 'outside';", "COMMENT ON PROCEDURE \"P\" IS 'outside'",
+         procedure + "'P' AND RDB$PACKAGE_NAME IS NULL", "outside"},
+        {"DESCRIBE PARAMETER A OF P 'outside too';", "COMMENT ON PARAMETER \"P\".\"A\" IS 'outside too'",
+         parameter + "'P' AND RDB$PARAMETER_NAME = 'A' AND RDB$PACKAGE_NAME IS NULL", "outside too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Run({c.statement});
+        EXPECT_EQ(scripter_->Query()->SQL().Lines(), Lines{c.commentOn});
+        Run({"COMMIT;"});
+        EXPECT_EQ(QueryValue(*checker_, c.query), c.stored);
+    }
+    EXPECT_EQ(QueryValue(*checker_, procedure + "'P' AND RDB$PACKAGE_NAME = 'PK'"), std::nullopt);
 }
 
 // Windows-1252 text reaches the server as the 8-bit bytes of the script: a
@@ -153,15 +185,56 @@ TEST_F(DescribeCommand, EightBitTextIsStoredAsCommentOnStoresIt)
     }
 }
 
-// On a connection in SQL dialect 1, where double quotes in a script's own
-// statements make strings, the names that the lookup quotes still reach
-// COMMENT ON as names.
+// A name beyond ASCII comes back from the lookup in the connection's
+// character set and goes to COMMENT ON in it, so the server finds it again.
+// (Octal escapes: a hexadecimal one would take the letters after it.)
+TEST_F(DescribeCommand, AWindows1252NameIsFoundAgain)
+{
+    auto utf8 = NewDatabase();
+    utf8->ConnectParams().SetCharSet("UTF8");
+    utf8->SetConnected(true);
+    Execute(*utf8, {"CREATE TABLE \"Relat\303\263rio\" (\"C\303\263digo\" INTEGER)"});
+    Run({"SET NAMES WIN1252;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
+         "DESCRIBE TABLE \"Relat\363rio\" 'the table';",
+         "DESCRIBE FIELD \"C\363digo\" OF \"Relat\363rio\" 'the field';", "COMMIT;"});
+    EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                "'Relat\303\263rio'"),
+              "the table");
+    EXPECT_EQ(QueryValue(*utf8, "SELECT RDB$DESCRIPTION FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME = "
+                                "'C\303\263digo'"),
+              "the field");
+    utf8->SetConnected(false);
+}
+
+// SQL dialect 1 has no quoted names: the names go to COMMENT ON bare, and
+// one that only quotes can write is refused.
 TEST_F(DescribeCommand, ADialect1ConnectionDescribesToo)
 {
     Run({"SET SQL DIALECT 1;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
          "DESCRIBE FIELD ID OF T 'under dialect 1';", "COMMIT;"});
     EXPECT_EQ(database_->SQLDialect(), 1);
     EXPECT_EQ(QueryValue(*checker_, kinds[8].query), "under dialect 1");
+
+    // A name that only quotes can write has no form in dialect 1.
+    Execute(*checker_, {"CREATE TABLE \"Mixed\" (A INTEGER)"});
+    AnswerErrors(true, true);
+    Run({"SET SQL DIALECT 1;", "CONNECT '" + DBName() + "' " + Credentials() + ";",
+         "INSERT INTO T VALUES (1);"});
+    try {
+        Run({"DESCRIBE TABLE \"Mixed\" 'cannot be named';"});
+        ADD_FAILURE() << "described";
+    } catch (const EDatabaseError& error) {
+        ADD_FAILURE() << error.Message;
+    } catch (const Exception& error) {
+        EXPECT_EQ(error.Message, "DESCRIBE: the name \"Mixed\" can be written only in SQL dialect 3");
+    }
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_TRUE(scripter_->EffectiveTransaction()->Active()) << "the INSERT before is still pending";
+    Run({"COMMIT;"});
+    EXPECT_EQ(CommittedIds(), "1");
+    EXPECT_EQ(
+        QueryValue(*checker_, "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Mixed'"),
+        std::nullopt);
 }
 
 // Older servers take the UPDATE of the system table. A detached connection
