@@ -44,8 +44,9 @@ public:
 
     // How long additions at the end may wait before the control paints
     // them without the message loop: a few paints a second keep the run in
-    // view and cost it next to nothing.
-    static constexpr std::chrono::milliseconds defaultPaintInterval{100};
+    // view. A paint costs about 2 ms of layout, so five a second keep the
+    // log's share of a seeding run near 2% (bench/log_bench).
+    static constexpr std::chrono::milliseconds defaultPaintInterval{200};
     void SetPaintInterval(std::chrono::milliseconds interval) { paintInterval_ = interval; }
 
 private:
