@@ -29,9 +29,9 @@ char Upper(char c)
 // For each byte, whether the server reads it as code: not inside a string
 // literal, a quoted name or a comment. The server's lexer: '...' and "..."
 // (a doubled quote closes and at once reopens, which marks the same bytes);
-// q'<x>...<x>' with (), {}, [] and <> paired; "--" up to LF; "/*" up to the
-// next "*/" after it. A q right after a parameter marker is the marker's
-// name, not a literal.
+// q'<x>...<x>' with (), {}, [] and <> paired; "--" up to CR or LF (a lone CR
+// ends it on the server too); "/*" up to the next "*/" after it. A q right after a parameter marker is the
+// marker's name, not a literal.
 std::vector<bool> CodeBytes(std::string_view text)
 {
     const size_t n = text.size();
@@ -70,7 +70,7 @@ std::vector<bool> CodeBytes(std::string_view text)
             continue;
         }
         if (c == '-' && i + 1 < n && text[i + 1] == '-') {
-            const size_t lf = text.find('\n', i + 2);
+            const size_t lf = text.find_first_of("\r\n", i + 2);
             i = lf == std::string_view::npos ? n : lf + 1;
             continue;
         }
