@@ -51,6 +51,15 @@ std::optional<int> FirstLongLine(const TStrings& lines)
     return std::nullopt;
 }
 
+// Where a statement that no terminator closed ends: the last line's end (as
+// far as a position reaches).
+TScriptPosition EndOfLines(const TStrings& lines)
+{
+    const int32_t lastIndex = lines.Count() - 1;
+    return MakeScriptPosition(
+        static_cast<uint16_t>(std::min<size_t>(lines[lastIndex].size(), MaxScriptColumn)), lastIndex);
+}
+
 struct ParseResult {
     TScriptMap map;
     char term = ';';
@@ -121,6 +130,19 @@ void CheckMap(TSqlScriptParser& parser, const TStrings& lines, const ParseResult
             }
             FUZZ_CHECK(again.Kind == entry.Kind && again.ObjectKind == entry.ObjectKind);
         }
+        // An open statement classifies as the end of a final parse would
+        // have it: up to the end of the lines.
+        if (entry.EndPos.IsNone()) {
+            TStatementDesc closed = entry;
+            closed.EndPos = EndOfLines(lines);
+            try {
+                parser.ClassifyStatement(closed, false);
+            } catch (const Exception& e) {
+                FUZZ_CHECK(e.Message == unclosedToken);
+            }
+            FUZZ_CHECK(closed.Kind != TStatementKind::stBatch &&
+                       closed.Kind <= TStatementKind::stBatchExecute);
+        }
     }
     // A final parse closes its last statement, unless the last line is empty.
     if (final && !parse.refused && !map.empty() && map.back().EndPos.IsNone())
@@ -158,9 +180,7 @@ void CheckToken(const TSqlScriptParser& parser, const TStrings& lines, TScriptPo
 void WalkTokens(const TSqlScriptParser& parser, const TStrings& lines, const TScriptMap& map)
 {
     if (lines.Count() == 0) return;
-    const int32_t lastIndex = lines.Count() - 1;
-    const TScriptPosition endOfLines = MakeScriptPosition(
-        static_cast<uint16_t>(std::min<size_t>(lines[lastIndex].size(), MaxScriptColumn)), lastIndex);
+    const TScriptPosition endOfLines = EndOfLines(lines);
     for (const TStatementDesc& entry : map) {
         const TScriptPosition limit = entry.EndPos.IsNone() ? endOfLines : entry.EndPos;
         CheckToken(parser, lines, entry.StartPos);
