@@ -4,6 +4,7 @@
 #include "Transaction.h"
 #include "impl/FbClient.h"
 #include "impl/ParameterBlocks.h"
+#include "impl/SqlText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,6 +128,7 @@ void TDatabase::CreateDatabase()
     std::string sql = "CREATE DATABASE '" + dbName_ + "' ";
     for (const std::string& line : dbParams_.Lines())
         sql += line + "\r\n";
+    fb::RefuseNulBytes(sql, "");
     const fb::Client& client = fb::LoadClient(LibraryName);
     fb::Status status;
     isc_db_handle handle = 0;

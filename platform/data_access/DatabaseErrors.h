@@ -36,4 +36,5 @@ enum ClientErrorCode : int {
     ceEmptyStatement = 9011,
     ceUnknownTpbConstant = 9012,
     ceParameterTooLong = 9013,
+    ceNulInStatement = 9014,
 };

@@ -49,6 +49,80 @@ int StatementType(const fb::Client& client, fb::StatementHandle& statement, fb::
     return static_cast<int>(client.isc_vax_integer(buffer + 3, length));
 }
 
+// A statement text's length as the client takes it: past 16 bits, 0 makes
+// it read up to the NUL, which no text sent holds but at its end.
+unsigned short TextLength(const std::string& text)
+{
+    return text.size() <= 65535 ? static_cast<unsigned short>(text.size()) : 0;
+}
+
+bool ReturnsRows(const fb::StatementHandle& statement)
+{
+    return statement.statementType == isc_info_sql_stmt_select ||
+           statement.statementType == isc_info_sql_stmt_select_for_upd;
+}
+
+// Describes the columns and points each at its place in one row buffer.
+void BindRow(const fb::Client& client, fb::StatementHandle& statement, const TComponent& source)
+{
+    fb::Status status;
+    auto outputs = std::make_unique<fb::Sqlda>(1);
+    client.isc_dsql_describe(status.Vector(), &statement.handle, 1, outputs->get());
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+    const int count = outputs->get()->sqld;
+    if (count > outputs->get()->sqln) {
+        outputs = std::make_unique<fb::Sqlda>(count);
+        client.isc_dsql_describe(status.Vector(), &statement.handle, 1, outputs->get());
+        if (status.Failed()) throw fb::ServerError(client, status, source);
+    }
+    std::vector<size_t> offsets;
+    size_t size = 0;
+    for (int i = 0; i < count; ++i) {
+        const XSQLVAR& var = (*outputs)[i];
+        size = (size + 7) / 8 * 8;
+        offsets.push_back(size);
+        size += static_cast<size_t>(var.sqllen) + ((var.sqltype & ~1) == SQL_VARYING ? 2 : 0);
+    }
+    statement.row.assign(size + 1, '\0');
+    statement.rowIndicators.assign(static_cast<size_t>(count), 0);
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& var = (*outputs)[i];
+        var.sqldata = statement.row.data() + offsets[static_cast<size_t>(i)];
+        var.sqlind = &statement.rowIndicators[static_cast<size_t>(i)];
+    }
+    statement.outputs = std::move(outputs);
+}
+
+// The server produces a statement's rows only as they are fetched: what it
+// does for them (a selectable procedure's writes, a generator's step) and
+// what fails in them happens here. Each row is dropped for the next.
+void FetchToEnd(const fb::Attachment& attachment, fb::StatementHandle& statement, const TComponent& source)
+{
+    const fb::Client& client = *attachment.client;
+    const auto dialect = static_cast<unsigned short>(attachment.dialect);
+    XSQLDA* row = statement.outputs->get();
+    fb::Status status;
+    while (client.isc_dsql_fetch(status.Vector(), &statement.handle, dialect, row) == 0)
+        continue;
+    if (status.Failed()) {
+        const EServerError error = fb::ServerError(client, status, source);
+        fb::Status ignored;
+        client.isc_dsql_free_statement(ignored.Vector(), &statement.handle, DSQL_close);
+        throw error;
+    }
+    // Closed, the cursor can be opened again by the next execution.
+    client.isc_dsql_free_statement(status.Vector(), &statement.handle, DSQL_close);
+    if (status.Failed()) throw fb::ServerError(client, status, source);
+}
+
+// Whether the status holds that error code among its own.
+bool HoldsCode(const fb::Status& status, ISC_STATUS code)
+{
+    for (const ISC_STATUS* p = status.Vector(); *p != isc_arg_end; p += *p == isc_arg_cstring ? 3 : 2)
+        if (*p == isc_arg_gds && p[1] == code) return true;
+    return false;
+}
+
 bool IsBlankText(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(),
@@ -147,8 +221,8 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
     fb::StatementHandle& statement = *statement_;
     statement.preparedText.clear();
     statement.inputs.clear();
-    // Past 16 bits the client takes length 0 as "up to the NUL".
-    const auto length = serverText_.size() <= 65535 ? static_cast<unsigned short>(serverText_.size()) : 0;
+    statement.outputs.reset();
+    const unsigned short length = TextLength(serverText_);
     ++prepareCount_;
     // No output descriptor: nothing here reads result columns.
     client.isc_dsql_prepare(status.Vector(), &transaction.handle, &statement.handle, length,
@@ -166,7 +240,27 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
                            ceParameterIndex);
     for (int i = 0; i < ParamCount(); ++i)
         statement.inputs.push_back(inputs[i]);
+    if (ReturnsRows(statement)) BindRow(client, statement, *this);
     statement.preparedText = serverText_;
+}
+
+bool TQuery::IsPrepared(const fb::Attachment& attachment) const
+{
+    return statement_ && statement_->BelongsTo(attachment) && statement_->preparedText == serverText_;
+}
+
+bool TQuery::ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle& transaction)
+{
+    const fb::Client& client = *attachment.client;
+    fb::Status status;
+    client.isc_dsql_execute_immediate(status.Vector(), &attachment.handle, &transaction.handle,
+                                      TextLength(serverText_), serverText_.c_str(),
+                                      static_cast<unsigned short>(attachment.dialect), nullptr);
+    if (!status.Failed()) return true;
+    // A statement that returns rows is refused before anything of it runs;
+    // it has to go the way that can fetch them.
+    if (HoldsCode(status, isc_dsql_no_output_sqlda)) return false;
+    throw fb::ServerError(client, status, *this);
 }
 
 void TQuery::ExecQuery()
@@ -177,11 +271,15 @@ void TQuery::ExecQuery()
     if (!database->Connected()) throw EClientError(Name + " :Database not connected.", ceDatabaseClosed);
     if (!transaction_->Active())
         throw EClientError(Name + " :Transaction is not active.", ceTransactionInactive);
+    fb::RefuseNulBytes(text_, Name + " :");
     if (IsBlankText(serverText_)) throw EClientError(Name + " :The statement is empty.", ceEmptyStatement);
 
     fb::Attachment& attachment = database->Attachment();
     fb::TransactionHandle& transaction = transaction_->Handle();
     const fb::Client& client = *attachment.client;
+    // A text with no parameters takes one request, unless it is already
+    // prepared: then executing it is one request too.
+    if (params_.empty() && !IsPrepared(attachment) && ExecuteImmediate(attachment, transaction)) return;
     Prepare(attachment, transaction);
 
     const int count = ParamCount();
@@ -189,8 +287,9 @@ void TQuery::ExecQuery()
     input.get()->sqld = static_cast<ISC_SHORT>(count);
     std::vector<short> indicators(static_cast<size_t>(count), 0);
     std::vector<ISC_QUAD> blobIds(static_cast<size_t>(count));
-    // Room for a NULL of whatever type the server described.
-    std::vector<char> nullData(32767 + 2, '\0');
+    // Room for a NULL of whatever type the server described: one zeroed
+    // buffer for all, since the value behind a NULL indicator is never read.
+    static char nullData[maxTextParameter + 2];
     static char emptyText = '\0';
     for (int i = 0; i < count; ++i) {
         const auto at = static_cast<size_t>(i);
@@ -201,7 +300,7 @@ void TQuery::ExecQuery()
         var.sqlind = &indicators[at];
         if (param.kind_ == TParam::Kind::Null) {
             var.sqltype = static_cast<ISC_SHORT>(described | 1);
-            var.sqldata = nullData.data();
+            var.sqldata = nullData;
             indicators[at] = -1;
         } else if (param.kind_ == TParam::Kind::Blob || described == SQL_BLOB) {
             blobIds[at] = WriteBlob(attachment, transaction, param.value_, *this);
@@ -233,12 +332,7 @@ void TQuery::ExecQuery()
                             static_cast<unsigned short>(attachment.dialect),
                             count > 0 ? input.get() : nullptr);
     if (status.Failed()) throw fb::ServerError(client, status, *this);
-    if (statement_->statementType == isc_info_sql_stmt_select ||
-        statement_->statementType == isc_info_sql_stmt_select_for_upd) {
-        // Nothing fetches here: close the cursor so the next execution can
-        // open it again.
-        client.isc_dsql_free_statement(status.Vector(), &statement_->handle, DSQL_close);
-    }
+    if (ReturnsRows(*statement_)) FetchToEnd(attachment, *statement_, *this);
 }
 
 bool TQuery::IsDDL() const

@@ -59,16 +59,23 @@ public:
     // Takes a copy of the lines as the new text, found parameters and all;
     // the new text is prepared when next executed. A DDL text has no
     // parameters (the server takes none there), so the ":name" of a PSQL
-    // variable in a procedure or trigger body reaches the server as written.
+    // variable in a procedure or trigger body reaches the server as written;
+    // so does an EXECUTE BLOCK's body, whose parameters are those of its
+    // input list.
     void SetSQL(const TStrings& lines);
 
     int ParamCount() const { return static_cast<int>(params_.size()); }
     TParam& Params(int index);
 
-    // Prepares the text if it is new, then executes it in Transaction, which
-    // must be active: the statement never starts or ends a transaction.
+    // Executes the text in Transaction, which must be active: the statement
+    // never starts or ends a transaction. A text with parameters is prepared
+    // when it is new, then executed. One without parameters that is not
+    // prepared already goes to the server in a single execute-immediate
+    // request; only when the server refuses that because the statement
+    // returns rows (nothing of it has run then) is it prepared and executed.
     void ExecQuery();
-    // How many times the server has prepared a text for this statement.
+    // How many times this statement has had a text prepared: a text run by
+    // execute-immediate alone is not counted, one that returns rows is.
     int PrepareCount() const { return prepareCount_; }
 
     // Whether the text is DDL: its first word after blanks and comments is
@@ -85,6 +92,9 @@ protected:
 
 private:
     void Prepare(fb::Attachment& attachment, fb::TransactionHandle& transaction);
+    bool IsPrepared(const fb::Attachment& attachment) const;
+    // False when the server refused the text because it returns rows.
+    bool ExecuteImmediate(fb::Attachment& attachment, fb::TransactionHandle& transaction);
 
     TDatabase* database_ = nullptr;
     TTransaction* transaction_ = nullptr;

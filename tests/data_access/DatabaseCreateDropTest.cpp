@@ -101,6 +101,21 @@ TEST_F(DatabaseCreate, AFailedCreateIsAServerErrorAndLeavesTheConnectionDetached
     EXPECT_FALSE(file->Exists());
 }
 
+TEST_F(DatabaseCreate, ATextHoldingANulByteIsRefusedBeforeTheServer)
+{
+    auto file = Scratch("");
+    auto database = Creator(*file, {std::string("PAGE_SIZE 8192\0 LENGTH 1", 25)});
+    try {
+        database->CreateDatabase();
+        FAIL() << "created";
+    } catch (const EClientError& error) {
+        EXPECT_EQ(error.SQLCode, ceNulInStatement);
+        EXPECT_NE(error.Message.find("NUL byte at line 3, column 15."), std::string::npos) << error.Message;
+    }
+    EXPECT_FALSE(database->Connected());
+    EXPECT_FALSE(file->Exists());
+}
+
 TEST_F(DatabaseCreate, CreateIsRefusedWhileConnected)
 {
     auto database = Connect();

@@ -235,20 +235,158 @@ TEST_F(QueryTest, PreparesEachNewTextOnce)
     query_->Params(0).SetAsString("3");
     RunPrepared();
     EXPECT_EQ(query_->PrepareCount(), 1);
-    // A select's cursor is closed after each execution, so it runs again.
+    // A select returns rows, so it is prepared; its cursor is closed after
+    // each execution, so it runs again on the same preparation.
     for (int i = 0; i < 2; ++i)
         Run("select a from t");
     EXPECT_EQ(query_->PrepareCount(), 2);
+    // Without parameters or rows a text needs no preparation of its own.
     Run("insert into t values (4)");
-    EXPECT_EQ(query_->PrepareCount(), 3);
-    EXPECT_EQ(Value("select count(*) from t"), "5");
+    Run("insert into t values (4)");
+    EXPECT_EQ(query_->PrepareCount(), 2);
+    EXPECT_EQ(Value("select count(*) from t"), "6");
 
     // A new connection needs a new prepare.
+    SetText(*query_, "insert into t values (:a)");
+    query_->Params(0).SetAsString("5");
+    RunPrepared();
     transaction_->Commit();
     database_->SetConnected(false);
     database_->SetConnected(true);
     RunPrepared();
     EXPECT_EQ(query_->PrepareCount(), 4);
+}
+
+// A statement without parameters goes in one request; one that returns rows
+// is refused that way before it runs and must then run exactly once.
+TEST_F(QueryTest, StatementsWithoutParametersRunOnce)
+{
+    Execute(*database_,
+            {"create table l (n integer)", "create generator g",
+             "create procedure q returns (n integer) as begin insert into l values (30); n = 1; end"});
+    const struct {
+        const char* text;
+        bool returnsRows;
+        const char* rows; // what l holds afterwards, in order
+    } cases[] = {
+        {"insert into l values (10)", false, "10"},
+        {"insert into l values (20) returning n", false, "20"},
+        {"execute procedure q", false, "30"},
+        {"execute block as begin insert into l values (40); end", false, "40"},
+        {"execute block returns (n integer) as begin insert into l values (50); n = 1; suspend; end", true,
+         "50"},
+        {"execute block returns (n integer) as begin insert into l values (60); n = 1; end", true, "60"},
+        {"select gen_id(g, 1) from rdb$database", true, nullptr},
+        {"create table d (a integer)", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const int prepared = query_->PrepareCount();
+        Run(c.text);
+        transaction_->Commit();
+        EXPECT_EQ(query_->PrepareCount() - prepared, c.returnsRows ? 1 : 0);
+        if (c.rows) {
+            EXPECT_EQ(QueryValue(*database_, "select list(n, ',') from l"), c.rows);
+        }
+        Execute(*database_, {"delete from l"});
+    }
+    EXPECT_EQ(QueryValue(*database_, "select gen_id(g, 0) from rdb$database"), "1");
+    EXPECT_EQ(QueryValue(*database_, "select count(*) from rdb$relations where rdb$relation_name = 'D'"),
+              "1");
+}
+
+// Whichever request carries a text, a refusal reads as the prepare's.
+TEST_F(QueryTest, TextRefusedByTheServerGivesThePreparesError)
+{
+    TComponent owner(nullptr);
+    owner.Name = "Owner1";
+    auto* query = new TQuery(&owner);
+    query->SetTransaction(transaction_.get());
+    transaction_->StartTransaction();
+    for (const char* text : {"selec 1 from rdb$database", "insert into missing values (1)",
+                             "select * from rdb$database where x =", "execute block as begin x = 1; end"}) {
+        SCOPED_TRACE(text);
+        fb::Attachment& attachment = database_->Attachment();
+        fb::StatementHandle statement(attachment);
+        fb::Status status;
+        fbtest::Client().isc_dsql_allocate_statement(status.Vector(), &attachment.handle, &statement.handle);
+        fbtest::Client().isc_dsql_prepare(status.Vector(), &transaction_->Handle().handle, &statement.handle,
+                                          0, text, 3, nullptr);
+        ASSERT_TRUE(status.Failed());
+        const EServerError expected = fb::ServerError(fbtest::Client(), status, *query);
+        SetText(*query, text);
+        try {
+            query->ExecQuery();
+            ADD_FAILURE() << "the server took it";
+        } catch (const EServerError& error) {
+            EXPECT_EQ(error.Message, expected.Message);
+            EXPECT_EQ(error.SQLCode, expected.SQLCode);
+        }
+        EXPECT_TRUE(transaction_->Active());
+    }
+}
+
+// Rows of every kind of column are read and dropped; a row that fails
+// fails the execution, and the statement can run again afterwards.
+TEST_F(QueryTest, RowsAreFetchedToTheEndOnEveryExecution)
+{
+    Execute(*database_,
+            {"create table r (n integer, s varchar(8000), c char(3), d timestamp, x decimal(18,4), "
+             "b blob sub_type text)",
+             "insert into r values (1, 'one', 'a', current_timestamp, 1.5, 'blob')",
+             "insert into r values (0, null, null, null, null, null)", "create generator g"});
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        Run("select r.*, gen_id(g, 1) from r");
+        try {
+            Run("select 1 / n from r order by n desc");
+            ADD_FAILURE() << "the division by zero in the second row went unseen";
+        } catch (const EServerError& error) {
+            EXPECT_EQ(error.SQLCode, -802);
+        }
+    }
+    EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "4");
+    // With parameters the same holds.
+    SetText(*query_, "select gen_id(g, 1) from r where n >= :n");
+    query_->Params(0).SetAsString("0");
+    RunPrepared();
+    EXPECT_EQ(Value("select gen_id(g, 0) from rdb$database"), "6");
+}
+
+// The server would read the text only up to the NUL: the statement is
+// refused at execution, where callers handle failed statements.
+TEST_F(QueryTest, TextHoldingANulByteNeverReachesTheServer)
+{
+    using namespace std::string_literals;
+    Execute(*database_, {"create table t (a integer)", "insert into t values (1)"});
+    query_->Name = "Query1";
+    const struct {
+        std::string line1, line2;
+        const char* where;
+    } cases[] = {
+        {"delete from t\0 where a = 2"s, "", "line 1, column 14"},
+        {"delete from t", "\0where a = 2"s, "line 2, column 1"},
+        {"delete from t where a = 2 -- \0"s, "", "line 1, column 30"},
+        {"drop table t /* \0 */"s, "", "line 1, column 17"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        TStringList lines;
+        lines.Add(c.line1);
+        if (!c.line2.empty()) lines.Add(c.line2);
+        query_->SetSQL(lines);
+        try {
+            RunPrepared();
+            ADD_FAILURE() << "executed";
+        } catch (const EClientError& error) {
+            EXPECT_EQ(error.SQLCode, ceNulInStatement);
+            EXPECT_EQ(error.Message,
+                      std::string("Query1 :The statement holds a NUL byte at ") + c.where + ".");
+        }
+    }
+    EXPECT_EQ(query_->PrepareCount(), 0);
+    transaction_->Commit();
+    EXPECT_EQ(QueryValue(*database_, "select count(*) from t"), "1");
 }
 
 TEST_F(QueryTest, MultiLineTextAndDdlReachTheServer)

@@ -47,6 +47,38 @@ const ParameterCase parameterCases[] = {
     {"select 'abc :x", {}, "select 'abc :x"},
     {"select 1 /* :x", {}, "select 1 /* :x"},
     {"select :\"open", {}, "select :\"open"},
+    // An EXECUTE BLOCK's parameters are those of its input list; the rest of
+    // the block, its body's variables included, stays as written.
+    {"execute block as declare x integer = 5; begin insert into t (a) values (:x); end",
+     {},
+     "execute block as declare x integer = 5; begin insert into t (a) values (:x); end"},
+    {"EXECUTE BLOCK (P INTEGER = :V, Q VARCHAR(10) = ?) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END",
+     {"V", ""},
+     "EXECUTE BLOCK (P INTEGER = ?, Q VARCHAR(10) = ?) RETURNS (R INTEGER) AS BEGIN R = :P; SUSPEND; END"},
+    {"Execute/* :c */Block\r\n-- :no\r\n(p numeric(10, 2) = :v) as begin x = :p; end",
+     {"V"},
+     "Execute/* :c */Block\r\n-- :no\r\n(p numeric(10, 2) = ?) as begin x = :p; end"},
+    {"/* first */ execute\n\tBLOCK(a int = :\"Quoted)\") as begin end",
+     {"Quoted)"},
+     "/* first */ execute\n\tBLOCK(a int = ?) as begin end"},
+    {"execute block (p varchar(5) = :v /* ) :c */, q char(1) = :w -- )\n) as begin if (:p = ')') then exit; "
+     "end",
+     {"V", "W"},
+     "execute block (p varchar(5) = ? /* ) :c */, q char(1) = ? -- )\n) as begin if (:p = ')') then exit; "
+     "end"},
+    {"execute block returns (r integer) as begin for select a from t into :r do suspend; end",
+     {},
+     "execute block returns (r integer) as begin for select a from t into :r do suspend; end"},
+    {"execute block as begin s = ':x'; /* :y */ execute statement :s; end -- :z",
+     {},
+     "execute block as begin s = ':x'; /* :y */ execute statement :s; end -- :z"},
+    {"execute block", {}, "execute block"},
+    // A list that never closes holds the rest of the text.
+    {"execute block (p integer = :v", {"V"}, "execute block (p integer = ?"},
+    // Other statements that start alike are no blocks.
+    {"execute procedure p :a, :b", {"A", "B"}, "execute procedure p ?, ?"},
+    {"execute blocks :a", {"A"}, "execute blocks ?"},
+    {"select 'execute block' from t where a = :a", {"A"}, "select 'execute block' from t where a = ?"},
 };
 
 TEST(SqlText, FindsParametersOutsideLiteralsIdentifiersAndComments)

@@ -106,6 +106,18 @@ struct TransactionHandle {
     isc_tr_handle handle = 0;
 };
 
+// An XSQLDA with room for `count` variables (at least one, as the client
+// wants), sqln set and the rest zeroed.
+class Sqlda {
+public:
+    explicit Sqlda(int count);
+    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(storage_.get()); }
+    XSQLVAR& operator[](int index) { return get()->sqlvar[index]; }
+
+private:
+    std::unique_ptr<char[]> storage_;
+};
+
 // An allocated statement with the text it was last prepared with.
 struct StatementHandle {
     StatementHandle(const Attachment& attachment) : client(attachment.client), attachment(attachment.alive) {}
@@ -124,6 +136,11 @@ struct StatementHandle {
     int statementType = 0;
     // The server's description of the input parameters, one per parameter.
     std::vector<XSQLVAR> inputs;
+    // For a statement that returns rows: its columns, each bound to its place
+    // in one row buffer that every fetch overwrites.
+    std::unique_ptr<Sqlda> outputs;
+    std::vector<char> row;
+    std::vector<short> rowIndicators;
 };
 
 struct BlobHandle {
@@ -135,18 +152,6 @@ struct BlobHandle {
 
     const Client* client;
     isc_blob_handle handle = 0;
-};
-
-// An XSQLDA with room for `count` variables (at least one, as the client
-// wants), sqln set and the rest zeroed.
-class Sqlda {
-public:
-    explicit Sqlda(int count);
-    XSQLDA* get() { return reinterpret_cast<XSQLDA*>(storage_.get()); }
-    XSQLVAR& operator[](int index) { return get()->sqlvar[index]; }
-
-private:
-    std::unique_ptr<char[]> storage_;
 };
 
 } // namespace fb

@@ -1,5 +1,8 @@
 #include "SqlText.h"
 
+#include "DatabaseErrors.h"
+
+#include <algorithm>
 #include <array>
 
 namespace fb {
@@ -111,6 +114,37 @@ bool WordAt(std::string_view text, size_t i, std::string_view word)
     return IsBlank(c) || c == '"' || c == '(' || c == '-' || c == '/' || c == ';';
 }
 
+// Where the text's parameters can stand: the whole text, except in an
+// EXECUTE BLOCK. There the parameters are those of its input list, and
+// everything after that list (RETURNS, AS and the body, whose ":name" are the
+// block's own variables) belongs to the block. The end of the list, or where
+// it would open when there is none.
+size_t ParameterScopeEnd(std::string_view text)
+{
+    const size_t execute = SkipBlanksAndComments(text, 0);
+    if (execute == text.size() || !WordAt(text, execute, "EXECUTE")) return text.size();
+    const size_t block = SkipBlanksAndComments(text, execute + 7);
+    if (block == text.size() || !WordAt(text, block, "BLOCK")) return text.size();
+    const size_t open = SkipBlanksAndComments(text, block + 5);
+    if (open == text.size() || text[open] != '(') return open;
+    int depth = 0;
+    for (size_t i = open; i < text.size();) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            i = QuotedEnd(text, i);
+            continue;
+        }
+        if (const size_t end = CommentEnd(text, i); end != i) {
+            i = end;
+            continue;
+        }
+        ++i;
+        if (c == '(') ++depth;
+        if (c == ')' && --depth == 0) return i;
+    }
+    return text.size();
+}
+
 } // namespace
 
 StatementText FindParameters(std::string_view text)
@@ -118,8 +152,9 @@ StatementText FindParameters(std::string_view text)
     StatementText result;
     std::string& out = result.serverText;
     out.reserve(text.size());
+    const size_t scopeEnd = ParameterScopeEnd(text);
     size_t i = 0;
-    while (i < text.size()) {
+    while (i < scopeEnd) {
         const char c = text[i];
         if ((c == 'q' || c == 'Q') && (i == 0 || !IsNameChar(text[i - 1]))) {
             if (const size_t end = QLiteralEnd(text, i); end != i) {
@@ -170,7 +205,21 @@ StatementText FindParameters(std::string_view text)
         out += c;
         ++i;
     }
+    out.append(text.substr(i));
     return result;
+}
+
+void RefuseNulBytes(std::string_view text, const std::string& prefix)
+{
+    const size_t at = text.find('\0');
+    if (at == std::string_view::npos) return;
+    const std::string_view before = text.substr(0, at);
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    const size_t lineStart = before.rfind('\n');
+    const size_t column = lineStart == std::string_view::npos ? at + 1 : at - lineStart;
+    throw EClientError(prefix + "The statement holds a NUL byte at line " + std::to_string(line) +
+                           ", column " + std::to_string(column) + ".",
+                       ceNulInStatement);
 }
 
 bool IsDDLText(std::string_view text)

@@ -26,8 +26,15 @@ struct StatementText {
 // Parameters are ":NAME", ":"Quoted Name"" and "?NAME" or a bare "?",
 // outside literals, quoted identifiers and comments. Unquoted names come
 // in upper case (ASCII only); quoted names keep their case, a doubled
-// quote inside standing for one.
+// quote inside standing for one. In an EXECUTE BLOCK only its input list
+// holds parameters: from the list's end on, the text stays as written.
 StatementText FindParameters(std::string_view text);
+
+// The server reads a statement text only up to its first NUL byte, so a
+// text holding one would run cut short: refuses it with an EClientError
+// (ceNulInStatement) whose message, after `prefix`, names the byte's line
+// and column, both counted from 1.
+void RefuseNulBytes(std::string_view text, const std::string& prefix);
 
 // Whether the first word after blanks and comments is ALTER, CREATE,
 // COMMENT, DROP, DECLARE or RECREATE, or SET followed by GENERATOR.
