@@ -73,6 +73,10 @@ const ParameterCase parameterCases[] = {
      {},
      "execute block as begin s = ':x'; /* :y */ execute statement :s; end -- :z"},
     {"execute block", {}, "execute block"},
+    // A bracket inside a q'...' literal of the list neither opens nor closes it.
+    {"execute block (s varchar(10) = q'{it's)}', p integer = :v) as begin x = :p; end",
+     {"V"},
+     "execute block (s varchar(10) = q'{it's)}', p integer = ?) as begin x = :p; end"},
     // A list that never closes holds the rest of the text.
     {"execute block (p integer = :v", {"V"}, "execute block (p integer = ?"},
     // Other statements that start alike are no blocks.

@@ -86,6 +86,17 @@ size_t CommentEnd(std::string_view text, size_t start)
     return start;
 }
 
+// The end of the literal, quoted name or comment that starts at `i`, or `i`
+// when none does: text that holds no parameter and no bracket.
+size_t UnreadEnd(std::string_view text, size_t i)
+{
+    const char c = text[i];
+    if ((c == 'q' || c == 'Q') && (i == 0 || !IsNameChar(text[i - 1])))
+        if (const size_t end = QLiteralEnd(text, i); end != i) return end;
+    if (c == '\'' || c == '"') return QuotedEnd(text, i);
+    return CommentEnd(text, i);
+}
+
 size_t SkipBlanksAndComments(std::string_view text, size_t i)
 {
     while (i < text.size()) {
@@ -130,11 +141,7 @@ size_t ParameterScopeEnd(std::string_view text)
     int depth = 0;
     for (size_t i = open; i < text.size();) {
         const char c = text[i];
-        if (c == '\'' || c == '"') {
-            i = QuotedEnd(text, i);
-            continue;
-        }
-        if (const size_t end = CommentEnd(text, i); end != i) {
+        if (const size_t end = UnreadEnd(text, i); end != i) {
             i = end;
             continue;
         }
@@ -156,20 +163,7 @@ StatementText FindParameters(std::string_view text)
     size_t i = 0;
     while (i < scopeEnd) {
         const char c = text[i];
-        if ((c == 'q' || c == 'Q') && (i == 0 || !IsNameChar(text[i - 1]))) {
-            if (const size_t end = QLiteralEnd(text, i); end != i) {
-                out.append(text.substr(i, end - i));
-                i = end;
-                continue;
-            }
-        }
-        if (c == '\'' || c == '"') {
-            const size_t end = QuotedEnd(text, i);
-            out.append(text.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        if (const size_t end = CommentEnd(text, i); end != i) {
+        if (const size_t end = UnreadEnd(text, i); end != i) {
             out.append(text.substr(i, end - i));
             i = end;
             continue;
