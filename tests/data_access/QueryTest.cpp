@@ -489,6 +489,22 @@ TEST_F(QueryTest, MultiLineTextAndDdlReachTheServer)
     EXPECT_EQ(QueryValue(*database_, "select b from twice(21)"), "42");
 }
 
+// The finder must read comments and literals as the server does, or the
+// server is handed more or fewer markers than values: a lone CR ends a "--"
+// comment, and a q'...' literal holds quotes of its own.
+TEST_F(QueryTest, FinderReadsCommentsAndLiteralsAsTheServerDoes)
+{
+    Execute(*database_, {"create table t (id integer, s varchar(40))"});
+    TStringList lines;
+    lines.Add("insert into t (id, s) values (:id, -- :note\r q'{it's :not}')");
+    query_->SetSQL(lines);
+    ASSERT_EQ(query_->ParamCount(), 1);
+    query_->Params(0).SetAsString("1");
+    RunPrepared();
+    transaction_->Commit();
+    EXPECT_EQ(QueryValue(*database_, "select s from t where id = 1"), "it's :not");
+}
+
 TEST_F(QueryTest, ExecuteBatchRunsNothing)
 {
     Execute(*database_, {"create table t (a integer)"});

@@ -31,6 +31,14 @@ const ParameterCase parameterCases[] = {
      "select \"col:a\", \"q\"\":b\" from t where x = ?"},
     {"select a -- :b ?\r\nfrom t where c = :c", {"C"}, "select a -- :b ?\r\nfrom t where c = ?"},
     {"select /* :a\r\n? */ :b from t", {"B"}, "select /* :a\r\n? */ ? from t"},
+    // q'...' literals hold quotes of their own; a q inside a word or right
+    // after a marker starts none.
+    {"select q'{it's :a}', Q'!:b'!', q'<:c>' from t where d = :d",
+     {"D"},
+     "select q'{it's :a}', Q'!:b'!', q'<:c>' from t where d = ?"},
+    {"select seq'x:a' from t where :q'x' = q'x:b", {"Q"}, "select seq'x:a' from t where ?'x' = q'x:b"},
+    // As on the server, a lone CR ends a "--" comment too.
+    {"select a -- :b\r:c\nfrom t where d = :d", {"C", "D"}, "select a -- :b\r?\nfrom t where d = ?"},
     {"select 1 from t where a = :äx", {}, "select 1 from t where a = :äx"},
     {"insert into t values (:h00000000_00000010)", {"H00000000_00000010"}, "insert into t values (?)"},
     // Nothing after the colon that could be a name: not a parameter.
@@ -65,6 +73,10 @@ const ParameterCase parameterCases[] = {
      {},
      "execute block as begin s = ':x'; /* :y */ execute statement :s; end -- :z"},
     {"execute block", {}, "execute block"},
+    // A bracket inside a q'...' literal of the list neither opens nor closes it.
+    {"execute block (s varchar(10) = q'{it's)}', p integer = :v) as begin x = :p; end",
+     {"V"},
+     "execute block (s varchar(10) = q'{it's)}', p integer = ?) as begin x = :p; end"},
     // A list that never closes holds the rest of the text.
     {"execute block (p integer = :v", {"V"}, "execute block (p integer = ?"},
     // Other statements that start alike are no blocks.

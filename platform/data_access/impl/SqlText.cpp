@@ -42,6 +42,36 @@ size_t QuotedEnd(std::string_view text, size_t start, bool* closed = nullptr)
     return text.size();
 }
 
+// The end of a q'<x>...<x>' literal (the server's alternative quoting, whose
+// text may hold quotes) that starts at `start`, or `start` when none does.
+// An opening bracket closes with its mirror. As in the server's lexer, a
+// closing character that no quote follows is passed over together with the
+// character after it.
+size_t QLiteralEnd(std::string_view text, size_t start)
+{
+    if (start + 4 >= text.size() || text[start + 1] != '\'') return start;
+    char close = text[start + 2];
+    switch (close) {
+    case '(':
+        close = ')';
+        break;
+    case '{':
+        close = '}';
+        break;
+    case '[':
+        close = ']';
+        break;
+    case '<':
+        close = '>';
+        break;
+    default:
+        break;
+    }
+    for (size_t i = start + 3; i + 1 < text.size(); ++i)
+        if (text[i] == close && text[++i] == '\'') return i + 1;
+    return start;
+}
+
 // The end of a comment that starts at `start`, or `start` when none does.
 size_t CommentEnd(std::string_view text, size_t start)
 {
@@ -54,6 +84,17 @@ size_t CommentEnd(std::string_view text, size_t start)
         return end == std::string_view::npos ? text.size() : end + 2;
     }
     return start;
+}
+
+// The end of the literal, quoted name or comment that starts at `i`, or `i`
+// when none does: text that holds no parameter and no bracket.
+size_t UnreadEnd(std::string_view text, size_t i)
+{
+    const char c = text[i];
+    if ((c == 'q' || c == 'Q') && (i == 0 || !IsNameChar(text[i - 1])))
+        if (const size_t end = QLiteralEnd(text, i); end != i) return end;
+    if (c == '\'' || c == '"') return QuotedEnd(text, i);
+    return CommentEnd(text, i);
 }
 
 size_t SkipBlanksAndComments(std::string_view text, size_t i)
@@ -100,11 +141,7 @@ size_t ParameterScopeEnd(std::string_view text)
     int depth = 0;
     for (size_t i = open; i < text.size();) {
         const char c = text[i];
-        if (c == '\'' || c == '"') {
-            i = QuotedEnd(text, i);
-            continue;
-        }
-        if (const size_t end = CommentEnd(text, i); end != i) {
+        if (const size_t end = UnreadEnd(text, i); end != i) {
             i = end;
             continue;
         }
@@ -126,13 +163,7 @@ StatementText FindParameters(std::string_view text)
     size_t i = 0;
     while (i < scopeEnd) {
         const char c = text[i];
-        if (c == '\'' || c == '"') {
-            const size_t end = QuotedEnd(text, i);
-            out.append(text.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        if (const size_t end = CommentEnd(text, i); end != i) {
+        if (const size_t end = UnreadEnd(text, i); end != i) {
             out.append(text.substr(i, end - i));
             i = end;
             continue;

@@ -1,0 +1,1 @@
+select a :: b, ': ', :, ?, :1, :$, :_ from t where x = :

@@ -1,0 +1,1 @@
+select _win1252 'x:y', x'414243', 0x1F, :h from t where a = _utf8 ':z'

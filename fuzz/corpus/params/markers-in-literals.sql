@@ -1,0 +1,1 @@
+select ':a', 'it''s :b', "col:a", "q"":b" from t where x = :d

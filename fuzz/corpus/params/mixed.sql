@@ -1,0 +1,2 @@
+insert into t values (:a, 'x:y', "q:z") -- :c
+/* :d */ ?e

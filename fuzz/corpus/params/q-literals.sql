@@ -1,0 +1,1 @@
+select q'{it's :x}', Q'!:b'!', q'(:c)', q'[a]b]', q'<x>' from t where d = :d and e = q'x:e

@@ -1,0 +1,1 @@
+update t set a = ? where b = ?name and c = ?

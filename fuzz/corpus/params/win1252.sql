@@ -1,0 +1,1 @@
+insert into t (s) values (:s, 'ação :não', :áx, :"Descrição")

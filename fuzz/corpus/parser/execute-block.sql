@@ -1,0 +1,14 @@
+SET TERM ^ ;
+EXECUTE BLOCK (N INTEGER = 10) RETURNS (I INTEGER)
+AS
+  DECLARE VARIABLE S VARCHAR(20) = 'a;b';
+BEGIN
+  I = 0;
+  WHILE (I < N) DO
+  BEGIN
+    I = I + 1; -- step ^ in a comment
+    SUSPEND;
+  END
+END^
+SET TERM ; ^
+COMMIT;

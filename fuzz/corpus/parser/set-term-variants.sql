@@ -1,0 +1,13 @@
+SET TERM !! ;
+SELECT 1 FROM T!
+set term ; !
+SET TERM;
+SELECT 1 FROMM
+SET TERM '^' ;M
+SET TERM
+^ ;
+SET TERM ^ -- note
+;
+SET TERM ; ^
+SET TERM!;
+SET GENERATOR GEN_TERM TO 5;

@@ -1,0 +1,11 @@
+INSERT INTO T VALUES (1)
+
+;
+
+
+COMMIT
+;
+SELECT 1
+   
+	
+;

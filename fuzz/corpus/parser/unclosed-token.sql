@@ -1,0 +1,4 @@
+COMMIT;
+CONNECT 'db.fdb
+' USER 'x';
+COMMIT;
