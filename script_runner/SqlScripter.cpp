@@ -115,16 +115,17 @@ const DescribeTarget* FindDescribeTarget(TObjectKind kind)
     }
 }
 
-// Text as an SQL string literal: between apostrophes, each one inside
-// doubled, so that nothing in it can end the literal.
-std::string SqlLiteral(std::string_view text)
+// Text between two quotes, each quote inside doubled, so that nothing in it
+// can end the quoted text: a string literal with apostrophes, a name with
+// double quotes.
+std::string Quoted(std::string_view text, char quote)
 {
-    std::string literal = "'";
+    std::string quoted(1, quote);
     for (char c : text) {
-        literal += c;
-        if (c == '\'') literal += '\'';
+        quoted += c;
+        if (c == quote) quoted += quote;
     }
-    return literal + "'";
+    return quoted + quote;
 }
 
 // A text column's value without the blanks that pad a CHAR.
@@ -153,12 +154,7 @@ std::string CommentOnName(std::string_view name, int dialect)
         throw Exception("DESCRIBE: the name \"" + std::string(name) +
                         "\" can be written only in SQL dialect 3");
     }
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + "\"";
+    return Quoted(name, '"');
 }
 
 // A description written between apostrophes loses them, and each doubled
@@ -363,15 +359,8 @@ void TSqlScripter::GetStatementText(TScriptPosition start, TScriptPosition end, 
         const int32_t last = lines.Count() - 1;
         end = MakeScriptPosition(static_cast<uint16_t>(std::min<size_t>(lines[last].size(), MaxScriptColumn)), last);
     }
-    const int32_t lastIndex = std::min(end.LineIndex, lines.Count() - 1);
-    list->BeginUpdate();
-    for (int32_t index = start.LineIndex; index <= lastIndex; ++index) {
-        std::string_view line = lines[index];
-        size_t from = index == start.LineIndex ? start.Col - 1u : 0;
-        size_t to = index == end.LineIndex ? end.Col : line.size();  // one past the last character
-        list->Add(std::string(Slice(line, from, to > from ? to - from : 0)), lines.Break(index));
-    }
-    list->EndUpdate();
+    // The end position is the statement's last character: the place after it.
+    CopyRange(lines, PlaceOf(start), {end.LineIndex, end.Col + 1u}, *list);
 }
 
 void TSqlScripter::RunScript(int FromStatement)
@@ -773,7 +762,7 @@ void TSqlScripter::ExecuteDescribe(const TStatementDesc& desc, TStringList& work
     // A DDL text has no parameters: ":" and "?" in the description stay
     // text of its literal.
     TStringList statement;
-    statement.Add(comment + " IS " + SqlLiteral(description));
+    statement.Add(comment + " IS " + Quoted(description, '\''));
     query_->SetSQL(statement);
     query_->ExecQuery();
 }

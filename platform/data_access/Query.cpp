@@ -220,7 +220,8 @@ void TQuery::Prepare(fb::Attachment& attachment, fb::TransactionHandle& transact
     statement.outputs.reset();
     const unsigned short length = TextLength(serverText_);
     ++prepareCount_;
-    // No output descriptor: nothing here reads result columns.
+    // No output descriptor yet: the columns are described below, and only
+    // for a statement that returns rows.
     client.isc_dsql_prepare(status.Vector(), &transaction.handle, &statement.handle, length,
                             serverText_.c_str(), static_cast<unsigned short>(attachment.dialect), nullptr);
     if (status.Failed()) throw fb::ServerError(client, status, *this);

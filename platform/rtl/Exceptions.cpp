@@ -34,6 +34,11 @@ EFOpenError::EFOpenError(const std::string& fileName, int systemError)
 {
 }
 
+EReadError EReadError::ForFile(const std::string& fileName, int systemError)
+{
+    return EReadError("Cannot read file \"" + fileName + "\". " + SysErrorMessage(systemError));
+}
+
 EFCreateError::EFCreateError(const std::string& fileName, int systemError)
     : EStreamError("Cannot create file \"" + fileName + "\". " + SysErrorMessage(systemError))
 {

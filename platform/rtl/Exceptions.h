@@ -50,6 +50,8 @@ public:
 class EReadError : public EStreamError {
 public:
     using EStreamError::EStreamError;
+    // "Cannot read file "%s". %s": the name as given and the system's text.
+    static EReadError ForFile(const std::string& fileName, int systemError);
 };
 
 class EWriteError : public EStreamError {

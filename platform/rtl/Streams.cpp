@@ -121,7 +121,7 @@ int64_t TFileStream::Read(void* buffer, int64_t count)
         if (n < 0 && errno == EINTR) continue;
         // A short count means the end of the file; a failing read (a disk
         // error, a file that went away under us) says what the system said.
-        if (n < 0) throw EReadError("Cannot read file \"" + fileName_ + "\". " + SysErrorMessage(errno));
+        if (n < 0) throw EReadError::ForFile(fileName_, errno);
         if (n == 0) break;
         done += n;
     }

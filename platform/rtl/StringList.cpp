@@ -187,7 +187,7 @@ void TStrings::LoadFromFile(const std::string& fileName)
         breaks.push_back(lineBreak);
     }
     if (file.Error())
-        throw EReadError("Cannot read file \"" + fileName + "\". " + SysErrorMessage(file.Error()));
+        throw EReadError::ForFile(fileName, file.Error());
 
     BeginUpdate();
     Assign(std::move(lines));
