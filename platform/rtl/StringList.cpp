@@ -186,8 +186,7 @@ void TStrings::LoadFromFile(const std::string& fileName)
         lines.push_back(std::move(line));
         breaks.push_back(lineBreak);
     }
-    if (file.Error())
-        throw EReadError::ForFile(fileName, file.Error());
+    if (file.Error()) throw EReadError::ForFile(fileName, file.Error());
 
     BeginUpdate();
     Assign(std::move(lines));
